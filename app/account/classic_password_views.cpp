@@ -68,7 +68,7 @@ void NewClassicPasswordSheet::make() {
     refresh();
     QPointer<NewClassicPasswordSheet> self(this);
     account_.makeClassicPassword(form_.password->text().toStdString(), form_.code->text().toStdString(),
-                                 [self](const std::optional<std::string>& error) {
+                                 [self](const std::optional<Sentence>& error) {
                                      if (self) {
                                          self->working_ = false;
                                          SheetLook::showError(*self->form_.error, error);

@@ -81,7 +81,7 @@ InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
     connect(make_, &QPushButton::clicked, this, [this] {
         SheetLook::showError(*error_, std::nullopt);
         QPointer<InvitesSheet> self(this);
-        account_.createInvite([self](const std::optional<std::string>& error) {
+        account_.createInvite([self](const std::optional<Sentence>& error) {
             if (self) {
                 SheetLook::showError(*self->error_, error);
             }

@@ -81,7 +81,7 @@ void ChangePasswordSheet::refresh() {
 
 void ChangePasswordSheet::change() {
     if (!AccountRules::passwordsMatch(typed(*replacement_), typed(*confirm_))) {
-        SheetLook::showError(*error_, std::string(AccountRules::mismatchText));
+        SheetLook::showError(*error_, Sentence::words(AccountRules::mismatchText));
         return;
     }
     working_ = true;
@@ -89,14 +89,14 @@ void ChangePasswordSheet::change() {
     // The sheet may be gone by the answer: Cancel does not withdraw the request.
     QPointer<ChangePasswordSheet> self(this);
     account_.changePassword(typed(*current_), typed(*replacement_), typed(*code_),
-                            [self](const std::optional<std::string>& error) {
+                            [self](const std::optional<Sentence>& error) {
                                 if (self) {
                                     self->finished(error);
                                 }
                             });
 }
 
-void ChangePasswordSheet::finished(const std::optional<std::string>& error) {
+void ChangePasswordSheet::finished(const std::optional<Sentence>& error) {
     working_ = false;
     if (error) {
         refresh();
@@ -175,7 +175,7 @@ void DeleteAccountSheet::remove() {
     working_ = true;
     refresh();
     QPointer<DeleteAccountSheet> self(this);
-    account_.deleteAccount(typed(*password_), typed(*code_), [self](const std::optional<std::string>& error) {
+    account_.deleteAccount(typed(*password_), typed(*code_), [self](const std::optional<Sentence>& error) {
         if (!self) {
             return;
         }

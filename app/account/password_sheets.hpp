@@ -26,7 +26,7 @@ public:
 private:
     void refresh();
     void change();
-    void finished(const std::optional<std::string>& error);
+    void finished(const std::optional<Sentence>& error);
 
     Account& account_;
     QWidget* asking_;

@@ -112,8 +112,7 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
         const auto& errors = models_.buddyList.profileErrors();
         const auto own = errors.find(unicode::lowercased(models_.account.screenName()));
         if (own != errors.end() && !loaded_) {
-            FailureLine::show(*footer_, std::optional<std::string>(own->second),
-                              FailureLine::Visibility::kept);
+            FailureLine::show(*footer_, Sentence::said(own->second), FailureLine::Visibility::kept);
         }
     });
     connect(&models_.buddyList, &BuddyList::profileChanged, this, [this, reload](const std::string& key) {
@@ -242,7 +241,7 @@ void PrivacySettingsPane::save() {
     QPointer<PrivacySettingsPane> self(this);
     models_.account.savePrivacy(
         static_cast<MessagePolicy>(messagesFrom_->currentData().toInt()), requireAuthorization_->isChecked(),
-        [self](const std::optional<std::string>& error) {
+        [self](const std::optional<Sentence>& error) {
             if (!self) {
                 return;
             }

@@ -222,7 +222,7 @@ void ReportSheet::send() {
     operators_.report(target_.name, static_cast<ReportReason>(reason_->currentData().toInt()),
                       note_->toPlainText().trimmed().toStdString(),
                       withEvidence ? target_.evidence : std::vector<ReportedLine>{}, target_.room,
-                      std::nullopt, [self](const std::optional<std::string>& error) {
+                      std::nullopt, [self](const std::optional<Sentence>& error) {
                           if (!self) {
                               return;
                           }

@@ -277,7 +277,7 @@ void TurnOnTwoFactorSheet::start() {
             return;
         }
         self->working_ = false;
-        if (const std::string* refusal = refusalOf(answer)) {
+        if (const Sentence* refusal = refusalOf(answer)) {
             self->error = *refusal;
             self->refresh();
             return;
@@ -292,7 +292,7 @@ void TurnOnTwoFactorSheet::confirm() {
     error.reset();
     refresh();
     QPointer<TurnOnTwoFactorSheet> self(this);
-    account_.confirmTwoFactor(code_->text().toStdString(), [self](const std::optional<std::string>& refusal) {
+    account_.confirmTwoFactor(code_->text().toStdString(), [self](const std::optional<Sentence>& refusal) {
         if (!self) {
             return;
         }
@@ -341,7 +341,7 @@ void TurnOffTwoFactorSheet::turnOff() {
     refresh();
     QPointer<TurnOffTwoFactorSheet> self(this);
     account_.turnOffTwoFactor(password_->text().toStdString(), code_->text().toStdString(),
-                              [self](const std::optional<std::string>& refusal) {
+                              [self](const std::optional<Sentence>& refusal) {
                                   if (!self) {
                                       return;
                                   }

@@ -3,6 +3,7 @@
 // devices, the sheet that turns codes on (password, setup key, first code) and the one that turns
 // them off.
 #include "clientkit/session/records/two_factor.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -46,7 +47,7 @@ private:
     QPushButton* action_ = nullptr;
     QLabel* notYet_ = nullptr;
     std::optional<TwoFactorSetup> setup_;
-    std::optional<std::string> error;
+    std::optional<Sentence> error;
     bool working_ = false;
     bool copied_ = false;
     bool done_ = false;

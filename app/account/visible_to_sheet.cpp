@@ -161,7 +161,7 @@ void VisibleToSheet::add() {
 void VisibleToSheet::change(const std::string& name, bool visible) {
     SheetLook::showError(*problem_, std::nullopt);
     QPointer<VisibleToSheet> self(this);
-    account_.setVisibleTo(name, visible, [self](const std::optional<std::string>& error) {
+    account_.setVisibleTo(name, visible, [self](const std::optional<Sentence>& error) {
         if (self) {
             SheetLook::showError(*self->problem_, error);
         }

@@ -28,7 +28,7 @@ void AdminLoader::load(const AdminQuery& query, Done done) {
             return;
         }
         found->second.timedOut = true;
-        done(Refusal{std::string(noAnswer)});
+        done(Refusal{Sentence::words(noAnswer)});
     });
     operators_.admin(query, [self, id, done](const Answer<AdminData>& answer) {
         if (!self) {

@@ -89,7 +89,7 @@ void AdminLoadingPane::answered(const Answer<AdminData>& answer) {
         failure_.reset();
     } else {
         // Not the body's empty state: the operator is told why nothing is listed.
-        failure_ = std::get<Refusal>(answer).text;
+        failure_ = std::get<Refusal>(answer).reason;
         if (failed_ != nullptr) {
             FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
         }

@@ -8,6 +8,7 @@
 // takes what it shows from the answer and draws it; its rows and the row kept chosen are an `AdminRows`.
 #include "app/admin/admin_left_refusal.hpp"
 #include "app/admin/admin_models.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/records/answer.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_data.hpp"
@@ -39,7 +40,11 @@ public:
     // Sends the pane's request (on appearing, on Refresh, after each action).
     virtual void load();
     // Why the last load brought nothing: the refusal, or the server's silence.
-    const std::optional<std::string>& failure() const { return failure_; }
+    const std::optional<Sentence>& failure() const { return failure_; }
+    // The failure as one line shows it, each outside piece isolated, for a title drawn as plain text.
+    std::optional<std::string> shownFailure() const {
+        return failure_ ? std::optional(OutsideText::shownSentenceUtf8(*failure_)) : std::nullopt;
+    }
     // Whether an answer came yet.
     bool loaded() const { return loaded_; }
     AdminRunner& runner() const { return *runner_; }
@@ -120,7 +125,7 @@ private:
     Acting confirming_;
     // A refused action's, until the load after it says whether its row is still shown.
     std::optional<std::pair<Refusal, Acting>> refused_;
-    std::optional<std::string> failure_;
+    std::optional<Sentence> failure_;
     bool loaded_ = false;
 };
 

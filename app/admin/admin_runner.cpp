@@ -75,7 +75,7 @@ void AdminRunner::timedOut(uint64_t id) {
     if (found == runs_.end() || found->second.outcome) {
         return;
     }
-    found->second.outcome = Outcome{.error = Refusal{std::string(noAnswer)}};
+    found->second.outcome = Outcome{.error = Refusal{Sentence::words(noAnswer)}};
     applyInOrder();
 }
 

@@ -39,7 +39,10 @@ public:
 
     bool busy() const { return busy_; }
     const std::optional<std::string>& message() const { return message_; }
-    std::optional<std::string> error() const { return error_ ? std::optional(error_->text) : std::nullopt; }
+    // What was sent, for the window's logic; the result shows `refusal()`.
+    std::optional<std::string> error() const {
+        return error_ ? std::optional(error_->reason.sent()) : std::nullopt;
+    }
     // The same with the pieces of a sentence the session wrote around a name, for the result to show.
     const std::optional<Refusal>& refusal() const { return error_; }
     const std::vector<std::string>& codes() const { return codes_; }

@@ -195,7 +195,7 @@ void HostChatWindow::sessionBegan() {
     }
 }
 
-void HostChatWindow::setError(const std::optional<std::string>& error) {
+void HostChatWindow::setError(const std::optional<Sentence>& error) {
     FailureLine::show(*error_, error);
 }
 
@@ -203,17 +203,17 @@ void HostChatWindow::load() {
     const QPointer<HostChatWindow> self(this);
     Operators& operators = operators_;
     const std::string member = member_;
-    operators_.admin(
-        AdminQuery{.kind = "inboxConversation", .text = member_},
-        [self, &operators, member](const Answer<AdminData>& answer) {
-            if (const auto* data = std::get_if<AdminData>(&answer)) {
-                operators.openHostChat(member, data->hostMessages.value_or(std::vector<HostMessage>{}));
-            }
-            if (self && !self->signedOff_) {
-                const std::string* refusal = refusalOf(answer);
-                self->setError(refusal != nullptr ? std::optional<std::string>(*refusal) : std::nullopt);
-            }
-        });
+    operators_.admin(AdminQuery{.kind = "inboxConversation", .text = member_},
+                     [self, &operators, member](const Answer<AdminData>& answer) {
+                         if (const auto* data = std::get_if<AdminData>(&answer)) {
+                             operators.openHostChat(member,
+                                                    data->hostMessages.value_or(std::vector<HostMessage>{}));
+                         }
+                         if (self && !self->signedOff_) {
+                             const Sentence* refusal = refusalOf(answer);
+                             self->setError(refusal != nullptr ? std::optional(*refusal) : std::nullopt);
+                         }
+                     });
 }
 
 void HostChatWindow::send() {
@@ -231,15 +231,14 @@ void HostChatWindow::send() {
                              return;
                          }
                          self->sending_ = false;
-                         const std::string* refusal = refusalOf(answer);
+                         const Sentence* refusal = refusalOf(answer);
                          // The session ended with the reply unanswered: the field keeps it, and the
                          // window says it is signed off rather than the lost answer's words.
                          if (self->signedOff_) {
                              self->refreshButton();
                              return;
                          }
-                         self->setError(refusal != nullptr ? std::optional<std::string>(*refusal)
-                                                           : std::nullopt);
+                         self->setError(refusal != nullptr ? std::optional(*refusal) : std::nullopt);
                          if (refusal == nullptr) {
                              self->field_->clear();
                          }

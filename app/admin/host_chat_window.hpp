@@ -71,7 +71,7 @@ private:
     void appendLast();
     ChatLine lineOf(const HostMessage& message, const OutsideWords& host);
     void refreshButton();
-    void setError(const std::optional<std::string>& error);
+    void setError(const std::optional<Sentence>& error);
 
     Operators& operators_;
     const std::string name_;

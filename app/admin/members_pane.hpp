@@ -34,7 +34,7 @@ public:
     void reloadUnlessRefused();
     const std::string& search() const { return search_; }
     const std::vector<AdminMember>& members() const { return items(); }
-    const std::optional<std::string>& loadError() const { return failure(); }
+    const std::optional<Sentence>& loadError() const { return failure(); }
     MemberDetailRules::Inputs& inputs() { return inputs_; }
     std::optional<Ask> asking() const { return asking_; }
     AdminMemberDetail* detail() const;

@@ -30,7 +30,7 @@ public:
     ~AdminReportsPane() override;
 
     const std::vector<AdminReport>& reports() const { return items(); }
-    const std::optional<std::string>& loadError() const { return failure(); }
+    const std::optional<Sentence>& loadError() const { return failure(); }
     bool includeResolved() const { return includeResolved_; }
     void setIncludeResolved(bool on);
     ReportsPaneRules::Form& form() { return form_; }

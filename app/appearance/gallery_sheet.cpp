@@ -76,7 +76,7 @@ void GallerySheet::lookUp() {
         if (const auto* found = std::get_if<GalleryItem>(&answer)) {
             self->item_ = *found;
         } else {
-            self->problem_ = std::get<Refusal>(answer).text;
+            self->problem_ = std::get<Refusal>(answer).reason;
         }
         self->rebuild();
     });
@@ -107,7 +107,7 @@ void GallerySheet::fill() {
         return;
     }
     if (!item_) {
-        column_->addWidget(line(qs(*problem_), font(), content_, "problem", OutsideText::Shape::paragraph));
+        column_->addWidget(sentenceLine(*problem_, font(), content_, "problem"));
         auto* buttons = new QWidget(content_);
         auto* row = new QHBoxLayout(buttons);
         row->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +216,8 @@ void GallerySheet::getIt() {
         }
         self->busy_ = false;
         if (failure) {
-            self->problem_ = failure;
+            // The locker's failure is the server's words, or the session's own that stand as sent.
+            self->problem_ = Sentence::said(*failure);
             self->rebuild();
         } else {
             self->accept();
@@ -260,7 +261,7 @@ void GallerySheet::report(const QString& typed) {
     }
     QPointer<GallerySheet> self(this);
     operators_.report("", ReportReason::inappropriate, GalleryText::note(typed.toStdString()).value_or(""),
-                      {}, std::nullopt, item_->share, [self](const std::optional<std::string>& error) {
+                      {}, std::nullopt, item_->share, [self](const std::optional<Sentence>& error) {
                           if (!self) {
                               return;
                           }

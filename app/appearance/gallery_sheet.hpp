@@ -3,6 +3,7 @@
 // skin, who shared and made it, whether the locker holds it already), gets it into the locker, from
 // where every device of the member installs it, and reports it to the operators.
 #include "protocol/records/media/gallery_item.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QDialog>
 
@@ -43,7 +44,7 @@ private:
     Operators& operators_;
     std::string share_;
     std::optional<GalleryItem> item_;
-    std::optional<std::string> problem_;
+    std::optional<Sentence> problem_;
     bool busy_ = false;
     bool reported_ = false;
     QWidget* content_ = nullptr;

@@ -14,6 +14,7 @@
 #include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/pictures/picture_source.hpp"
@@ -324,12 +325,13 @@ void AvatarPicker::startUpload(QByteArray bytes, std::exception_ptr failure) {
             }
             return crypto::Bytes(bytes.begin(), bytes.end());
         },
-        [self](const std::optional<std::string>& error) {
+        [self](const std::optional<Sentence>& error) {
             if (!self) {
                 return;
             }
             self->uploading_ = false;
-            self->problem_ = error ? std::optional(qs(*error)) : std::nullopt;
+            // Each outside piece of the refusal isolated, so the line shows it as the sentence reads.
+            self->problem_ = error ? std::optional(OutsideText::shownSentence(*error)) : std::nullopt;
             self->refresh();
         });
 }

@@ -273,9 +273,9 @@ std::optional<std::string> shortfall(std::size_t count) {
            " couldn't be invited.";
 }
 
-std::string joinedRefusals(const std::vector<std::string>& refusals) {
-    std::string text;
-    for (const std::string& refusal : refusals) {
+Sentence joinedRefusals(const std::vector<Sentence>& refusals) {
+    Sentence text;
+    for (const Sentence& refusal : refusals) {
         text += (text.empty() ? "" : " ") + refusal;
     }
     return text;

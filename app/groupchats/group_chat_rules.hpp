@@ -98,6 +98,6 @@ inline constexpr std::string_view pickSomeone = "Pick at least one person.";
 std::size_t notInvited(const std::vector<std::string>& asked, const GroupChat& chat);
 // "One person couldn't be invited." / "3 people couldn't be invited."; none for 0.
 std::optional<std::string> shortfall(std::size_t count);
-std::string joinedRefusals(const std::vector<std::string>& refusals);
+Sentence joinedRefusals(const std::vector<Sentence>& refusals);
 
 } // namespace velmorin::GroupChatRules

@@ -64,8 +64,8 @@ void GroupChatSheet::addBlock(QWidget* block) {
     blocks_->addWidget(block);
 }
 
-void GroupChatSheet::showError(const std::string& text) {
-    FailureLine::show(*error_, std::optional(text));
+void GroupChatSheet::showError(const Sentence& text) {
+    FailureLine::show(*error_, text);
     adjustSize();
 }
 
@@ -91,7 +91,7 @@ NewGroupChatSheet::NewGroupChatSheet(GroupChats& chats, BuddyList& buddies, Effe
 void NewGroupChatSheet::confirm() {
     const std::vector<std::string> members = picker_->names();
     if (members.empty()) {
-        showError(std::string(GroupChatRules::pickSomeone));
+        showError(Sentence::words(GroupChatRules::pickSomeone));
         return;
     }
     const QPointer<NewGroupChatSheet> self(this);
@@ -99,7 +99,7 @@ void NewGroupChatSheet::confirm() {
     chats_.createGroupChat(
         name_->text().toStdString(), members,
         [self, members, request, effects = effects_](const Answer<std::optional<GroupChat>>& answer) {
-            if (const std::string* refusal = refusalOf(answer)) {
+            if (const Sentence* refusal = refusalOf(answer)) {
                 if (self) {
                     self->showError(*refusal);
                 }
@@ -139,14 +139,14 @@ void GroupChatInviteSheet::confirm() {
     // One count and one list of refusals per press, shared by its answers.
     struct Press {
         std::size_t waiting;
-        std::vector<std::string> refusals;
+        std::vector<Sentence> refusals;
     };
     auto press = std::make_shared<Press>(Press{names.size(), {}});
     const QPointer<GroupChatInviteSheet> self(this);
     for (const std::string& name : names) {
         chats_.inviteToGroupChat(chat_.id, name,
                                  [self, press](const Answer<std::optional<GroupChat>>& answer) {
-                                     if (const std::string* refusal = refusalOf(answer)) {
+                                     if (const Sentence* refusal = refusalOf(answer)) {
                                          press->refusals.push_back(*refusal);
                                      }
                                      if (--press->waiting > 0 || !self) {
@@ -181,7 +181,7 @@ void GroupChatRenameSheet::confirm() {
                                if (!self) {
                                    return;
                                }
-                               if (const std::string* refusal = refusalOf(answer)) {
+                               if (const Sentence* refusal = refusalOf(answer)) {
                                    self->showError(*refusal);
                                } else {
                                    self->accept();

@@ -31,7 +31,7 @@ class GroupChatSheet : public QDialog {
 public:
     QLabel& errorLine() const { return *error_; }
     QPushButton& confirmButton() const { return *confirm_; }
-    void showError(const std::string& text);
+    void showError(const Sentence& text);
 
 protected:
     GroupChatSheet(SheetLook::SheetTitle title, const QString& confirm, int width, QWidget* parent);

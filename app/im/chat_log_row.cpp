@@ -115,10 +115,18 @@ public:
     void name(const std::string& name, const QTextCharFormat& format) {
         ExactCopy::insertLine(cursor_, qs(name), format, LogWidths::name);
     }
-    // What someone said, after the app's words (why a message wasn't delivered): isolated, within a few
-    // lines, cut when longer.
-    void said(const std::string& said, const QTextCharFormat& format) {
-        ExactCopy::insertLine(cursor_, qs(said), format, LogWidths::said);
+    // Why a message wasn't delivered, after the app's words: the reason's own words as they are, and
+    // each outside piece in it isolated, so that a right-to-left name can't turn the words around it;
+    // what someone said within a few lines, a name on one, each cut when longer.
+    void reason(const Sentence& reason, const QTextCharFormat& format) {
+        for (const Sentence::Piece& piece : reason.pieces()) {
+            if (piece.outside) {
+                ExactCopy::insertLine(cursor_, qs(piece.text), format,
+                                      piece.said ? LogWidths::said : LogWidths::name);
+            } else {
+                text(qs(piece.text), format);
+            }
+        }
     }
     // Words of the app's own with outside pieces among them, each piece on one line and cut on its own.
     void sentence(const Sentence& sentence, const QTextCharFormat& format) {
@@ -265,7 +273,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         out.symbol("exclamationmark.circle.fill", Theme::destructive(out.surface()), 11);
         out.text(qs(ChatLogTexts::failed), plain(caption, Theme::destructive(out.surface())));
         if (!line.delivery.reason().empty()) {
-            out.said(line.delivery.reason(), plain(caption, Theme::destructive(out.surface())));
+            out.reason(line.delivery.reason(), plain(caption, Theme::destructive(out.surface())));
         }
         break;
     case ChatLine::Delivery::State::delivered:

@@ -244,8 +244,7 @@ void EditProfileSheet::rename() {
     update();
     QPointer<EditProfileSheet> self(this);
     account_.changeScreenName(
-        unicode::trimmedBlanks(newName_->text().toStdString()),
-        [self](const std::optional<std::string>& error) {
+        unicode::trimmedBlanks(newName_->text().toStdString()), [self](const std::optional<Sentence>& error) {
             if (!self) {
                 return;
             }
@@ -262,7 +261,7 @@ void EditProfileSheet::rename() {
                 self->renameMessage_->show();
             };
             if (error) {
-                show(Sentence::outside(*error), false);
+                show(*error, false);
                 return;
             }
             // The session applies the new name after this completion: read it on the next turn.
@@ -280,7 +279,7 @@ void EditProfileSheet::save() {
     update();
     QPointer<EditProfileSheet> self(this);
     account_.saveProfile(EditProfileRules::draft(form(), EditProfileRules::badgeRule(myProfile(), now_())),
-                         [self](const std::optional<std::string>& error) {
+                         [self](const std::optional<Sentence>& error) {
                              if (!self) {
                                  return;
                              }

@@ -216,7 +216,7 @@ void FindPeopleWindow::search() {
                                         self->searching_ = false;
                                         self->searched_ = true;
                                         self->searchedFor_ = sent;
-                                        if (const std::string* refusal = refusalOf(answer)) {
+                                        if (const Sentence* refusal = refusalOf(answer)) {
                                             self->error_ = *refusal;
                                             self->model_->setMembers({});
                                             self->more_ = false;
@@ -243,8 +243,7 @@ void FindPeopleWindow::showResults() {
                                                 .onlineOnly = onlineOnly_->isChecked()});
     switch (panel) {
     case Panel::cantSearch:
-        empty_->showReason("exclamationmark.triangle", QStringLiteral("Can't Search"),
-                           Sentence::said(*error_));
+        empty_->showReason("exclamationmark.triangle", QStringLiteral("Can't Search"), *error_);
         break;
     case Panel::nobodyFound:
         empty_->show("magnifyingglass", QStringLiteral("Nobody Found"),
@@ -277,8 +276,8 @@ void FindPeopleWindow::findSomeone() {
             self->matching_ = false;
             self->findButton_->setText(QStringLiteral("Find Someone"));
             self->findButton_->setEnabled(true);
-            if (const std::string* refusal = refusalOf(answer)) {
-                FailureLine::show(*self->matchMessage_, qs(*refusal), FailureLine::Visibility::kept);
+            if (const Sentence* refusal = refusalOf(answer)) {
+                FailureLine::show(*self->matchMessage_, *refusal, FailureLine::Visibility::kept);
                 self->matchMessage_->show();
                 return;
             }

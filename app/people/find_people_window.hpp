@@ -72,7 +72,7 @@ private:
     bool searched_ = false;
     bool more_ = false;
     std::string searchedFor_;
-    std::optional<std::string> error_;
+    std::optional<Sentence> error_;
     bool matching_ = false;
     QLineEdit* query_;
     CountryPicker* country_;

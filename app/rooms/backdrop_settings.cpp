@@ -134,7 +134,7 @@ const RoomInfo& BackdropSettings::live() const {
 
 void BackdropSettings::refresh() {
     const RoomInfo& shown = live();
-    const BackdropSettingsRows rows = BackdropSettingsRows::of(shown, progress_, problem_);
+    const BackdropSettingsRows rows = BackdropSettingsRows::of(shown, progress_, problem_.has_value());
     pickerLabel_->setText(qs(rows.pickerLabel));
     picker_->setToolTip(qs(rows.pickerHelp));
     preview_->setVisible(rows.showsPreview);
@@ -175,7 +175,7 @@ void BackdropSettings::upload(const QString& path) {
         progress_ = fraction;
         refresh();
     });
-    connect(upload, &BackdropUpload::ended, this, [this](const std::optional<std::string>& problem) {
+    connect(upload, &BackdropUpload::ended, this, [this](const std::optional<Sentence>& problem) {
         progress_.reset();
         problem_ = problem;
         refresh();
@@ -187,7 +187,7 @@ void BackdropSettings::useBuiltIn() {
     refresh();
     QPointer<BackdropSettings> guard(this);
     rooms_.setBackdrop(std::nullopt, OutsideText::bytes(live().name),
-                       [guard](const std::optional<std::string>& refusal) {
+                       [guard](const std::optional<Sentence>& refusal) {
                            if (guard) {
                                guard->problem_ = refusal;
                                guard->refresh();

@@ -5,6 +5,7 @@
 // the room, so they change when the server reports the new backdrop, not when a request is answered.
 #include "clientkit/pictures/remote_images.hpp"
 #include "protocol/records/rooms/room_info.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -56,7 +57,7 @@ private:
     RoomInfo room_;
     std::string scene_;
     std::optional<double> progress_;
-    std::optional<std::string> problem_;
+    std::optional<Sentence> problem_;
 
     QWidget* sheet_;
     QLabel* pickerLabel_;

@@ -5,7 +5,7 @@
 namespace velmorin {
 
 BackdropSettingsRows BackdropSettingsRows::of(const RoomInfo& live, std::optional<double> progress,
-                                              const std::optional<std::string>& problem) {
+                                              bool problem) {
     using Texts = BackdropSettingsTexts;
     const bool hasPicture = live.backdrop.has_value();
     return BackdropSettingsRows{
@@ -17,7 +17,7 @@ BackdropSettingsRows BackdropSettingsRows::of(const RoomInfo& live, std::optiona
         .showsUseBuiltIn = hasPicture,
         .controlsEnabled = !progress,
         .showsProgress = progress.has_value(),
-        .showsProblem = problem.has_value(),
+        .showsProblem = problem,
         .showsHint = !hasPicture && !problem,
     };
 }

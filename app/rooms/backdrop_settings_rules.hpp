@@ -39,8 +39,7 @@ struct BackdropSettingsRows {
     bool showsProblem = false;
     bool showsHint = false;
 
-    static BackdropSettingsRows of(const RoomInfo& live, std::optional<double> progress,
-                                   const std::optional<std::string>& problem);
+    static BackdropSettingsRows of(const RoomInfo& live, std::optional<double> progress, bool problem);
 };
 
 // The room to show: the session's record under `currentKey` (where the room's own key leads now,

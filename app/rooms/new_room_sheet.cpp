@@ -115,7 +115,7 @@ void CreateRoomSheet::create() {
                              scene_->currentData().toString().toStdString(),
                              NewRoomRules::categorySent(category_),
                              [self, request, openRoom = models_.openRoom,
-                              key = NewRoomRules::roomKey(name)](const std::optional<std::string>& error) {
+                              key = NewRoomRules::roomKey(name)](const std::optional<Sentence>& error) {
                                  if (error) {
                                      if (self) {
                                          SheetLook::showError(*self->error_, error);

@@ -199,7 +199,7 @@ void RoomSettingsSheet::save() {
         return;
     }
     rooms->renameRoom(steps.rename->from, steps.rename->to,
-                      [self, update](const std::optional<std::string>& error) {
+                      [self, update](const std::optional<Sentence>& error) {
                           if (error) {
                               if (self) {
                                   self->showError(error);
@@ -214,7 +214,7 @@ void RoomSettingsSheet::change(const std::string& name, const std::string& word)
     showError(std::nullopt);
     const QPointer<RoomSettingsSheet> self(this);
     models_.rooms.roomAccess(OutsideText::bytes(live().name), unicode::trimmedBlanks(name), word,
-                             [self](const std::optional<std::string>& error) {
+                             [self](const std::optional<Sentence>& error) {
                                  if (!self) {
                                      return;
                                  }
@@ -258,7 +258,7 @@ void RoomSettingsSheet::confirmDelete() {
     box->open();
 }
 
-void RoomSettingsSheet::showError(const std::optional<std::string>& error) {
+void RoomSettingsSheet::showError(const std::optional<Sentence>& error) {
     SheetLook::showError(*error_, error);
 }
 

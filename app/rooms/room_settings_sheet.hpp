@@ -73,7 +73,7 @@ private:
     // What the fields hold now, and the fields set to these values.
     RoomSettingsRules::Fields typed() const;
     void showFields(const RoomSettingsRules::Fields& fields);
-    void showError(const std::optional<std::string>& error);
+    void showError(const std::optional<Sentence>& error);
     void refreshPeople();
     void refreshAdd();
 

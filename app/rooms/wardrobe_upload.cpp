@@ -1,5 +1,6 @@
 #include "app/rooms/wardrobe_upload.hpp"
 
+#include "app/widgets/text/outside_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
 #include <QPointer>
@@ -38,16 +39,17 @@ WardrobeUpload* WardrobeUpload::start(Rooms& rooms, Uploads& uploads, const QByt
 
 void WardrobeUpload::uploaded(const Uploads::UploadResult& result) {
     if (const auto* failure = std::get_if<UploadFailure>(&result)) {
-        end(OutsideText::bytes(failure->message));
+        end(Sentence::said(failure->message));
         return;
     }
     media_ = std::get<MediaInfo>(result);
     rooms_.saveProp(media_.id, emoji_, name_, whileHere(this, &WardrobeUpload::end));
 }
 
-void WardrobeUpload::end(const std::optional<std::string>& refusal) {
+void WardrobeUpload::end(const std::optional<Sentence>& refusal) {
     if (refusal) {
-        emit failed(*refusal);
+        // Each outside piece isolated, as the problem line shows the sentence.
+        emit failed(OutsideText::shownSentenceUtf8(*refusal));
     } else {
         emit saved(media_);
     }

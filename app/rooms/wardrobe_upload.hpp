@@ -37,7 +37,7 @@ private:
     WardrobeUpload(Rooms& rooms, Uploads& uploads, std::string name, std::string emoji);
     // The picture is stored: it is saved to the wardrobe next.
     void uploaded(const Uploads::UploadResult& result);
-    void end(const std::optional<std::string>& refusal);
+    void end(const std::optional<Sentence>& refusal);
 
     Rooms& rooms_;
     Uploads& uploads_;

@@ -39,16 +39,16 @@ TEST(BackdropSettingsRules, WhatTheRowsShowInEachState) {
         Rows rows;
         Rows expected;
     } cases[] = {
-        {"no picture", Rows::of(plain, std::nullopt, std::nullopt),
+        {"no picture", Rows::of(plain, std::nullopt, false),
          Rows{Texts::pickerAlone, {}, false, false, Texts::choose, false, true, false, false, true}},
-        {"preparing or uploading", Rows::of(plain, 0.4, std::nullopt),
+        {"preparing or uploading", Rows::of(plain, 0.4, false),
          Rows{Texts::pickerAlone, {}, false, false, Texts::choose, false, false, true, false, true}},
-        {"problem", Rows::of(plain, std::nullopt, "Too big."),
+        {"problem", Rows::of(plain, std::nullopt, true),
          Rows{Texts::pickerAlone, {}, false, false, Texts::choose, false, true, false, true, false}},
-        {"picture", Rows::of(pictured, std::nullopt, std::nullopt),
+        {"picture", Rows::of(pictured, std::nullopt, false),
          Rows{Texts::pickerWithPicture, Texts::pickerHelp, true, false, Texts::change, true, true, false,
               false, false}},
-        {"picture waiting for approval", Rows::of(pending, std::nullopt, "No."),
+        {"picture waiting for approval", Rows::of(pending, std::nullopt, true),
          Rows{Texts::pickerWithPicture, Texts::pickerHelp, true, true, Texts::change, true, true, false, true,
               false}},
     };

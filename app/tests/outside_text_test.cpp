@@ -60,6 +60,8 @@ static_assert(!std::is_convertible_v<OutsideWords, QString>);
 const QString fsi(QChar(0x2068));
 const QString pdi(QChar(0x2069));
 const QString mark(QChar(0xFFFD));
+const QString nextLine(OutsideText::nextLineMark);
+const QString turn(OutsideText::unpairedDirectionMark);
 
 QString marks(int count) {
     return QString(count, QChar(0x0301));
@@ -75,22 +77,27 @@ struct Case {
 const Case cases[] = {
     {"plain text stays as it is", QStringLiteral("Ada & Bo <b>"), QStringLiteral("Ada & Bo <b>"),
      QStringLiteral("Ada & Bo <b>")},
-    // Qt cuts everything after U+009C; the other C1 controls and C0 ones show as marks too.
+    // Qt cuts everything after U+009C; the other C1 controls and C0 ones show as marks too, each kind
+    // its own: what hid words, what would have broken them and what would have turned them.
     {"a C1 control", QStringLiteral("HXGrace\u009C is hidden"), "HXGrace" + mark + " is hidden",
      "HXGrace" + mark + " is hidden"},
-    {"C0 controls and DEL", QStringLiteral("a\u0001b\u001Fc\u007Fd\u0085e"),
-     QStringLiteral("a\u2401b\u241Fc\u2421d e"), QStringLiteral("a\u2401b\u241Fc\u2421d e")},
+    {"C0 controls and DEL", QStringLiteral("a\u0001b\u001Fc\u007Fd"),
+     QStringLiteral("a\u2401b\u241Fc\u2421d"), QStringLiteral("a\u2401b\u241Fc\u2421d")},
+    {"NEL beside other marks", QStringLiteral("a\u0085\u0086b\u0085") + marks(6),
+     "a" + nextLine + mark + "b" + nextLine + mark, "a" + nextLine + mark + "b" + nextLine + mark},
     // A direction control shows as a mark, so it reaches nothing; a left-to-right text needs no isolate.
-    {"an unterminated override", QStringLiteral("hedy\u202E"), "hedy" + mark, "hedy" + mark},
+    {"an unterminated override", QStringLiteral("hedy\u202E"), "hedy" + turn, "hedy" + turn},
+    {"an unterminated override beside a C1 control", QStringLiteral("a\u202E\u0090b\u202D"),
+     "a" + turn + mark + "b" + turn, "a" + turn + mark + "b" + turn},
     {"unterminated isolates", QStringLiteral("a\u2066b\u2067c\u2068d"),
-     "a" + mark + "b" + mark + "c" + mark + "d", "a" + mark + "b" + mark + "c" + mark + "d"},
+     "a" + turn + "b" + turn + "c" + turn + "d", "a" + turn + "b" + turn + "c" + turn + "d"},
     {"an isolate that closes stays", "a" + fsi + "b" + pdi, "a" + fsi + "b" + pdi, "a" + fsi + "b" + pdi},
     {"right-to-left letters are isolated", QStringLiteral("\u05E9\u05DC\u05D5\u05DD!"),
      fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi,
      fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi},
     // A line's breaks are spaces; a paragraph keeps its line feeds and tabs, and isolates each of its
     // lines, but its other breaks are spaces as on a line.
-    {"line breaks", QStringLiteral("one\u2028two\u2029three\r\nfour\tfive\u0085six\vseven\feight\rnine\nten"),
+    {"line breaks", QStringLiteral("one\u2028two\u2029three\r\nfour\tfive six\vseven\feight\rnine\nten"),
      QStringLiteral("one two three four five six seven eight nine ten"),
      QStringLiteral("one two three\r\nfour\tfive six seven eight nine\nten")},
     {"a noncharacter a document ends a paragraph at", QStringLiteral("a\uFDD0b\uFDD1c"),
@@ -120,10 +127,10 @@ const Case cases[] = {
     {"a closed override", QStringLiteral("a\u202Eb\u202Cc"), fsi + QStringLiteral("a\u202Eb\u202Cc") + pdi,
      fsi + QStringLiteral("a\u202Eb\u202Cc") + pdi},
     {"an override closed on another line of a paragraph", QStringLiteral("a\u202Eb\n\u202Cc"),
-     fsi + QStringLiteral("a\u202Eb \u202Cc") + pdi, "a" + mark + "b\n" + mark + "c"},
+     fsi + QStringLiteral("a\u202Eb \u202Cc") + pdi, "a" + turn + "b\n" + turn + "c"},
     {"an embedding ended by the isolate around it",
      "a" + fsi + QStringLiteral("\u202Bb") + pdi + QStringLiteral("\u202C"),
-     "a" + fsi + mark + "b" + pdi + mark, "a" + fsi + mark + "b" + pdi + mark},
+     "a" + fsi + turn + "b" + pdi + turn, "a" + fsi + turn + "b" + pdi + turn},
     {"an emoji joined by ZWJ", QStringLiteral("\U0001F469\u200D\U0001F4BB"),
      QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469\u200D\U0001F4BB")},
     {"a letter with a few marks keeps them", "a" + marks(4) + "b", "a" + marks(4) + "b",
@@ -133,8 +140,8 @@ const Case cases[] = {
     // Side by side, marked letters and controls are one piece, each character copying as its own.
     {"marked letters and controls in a row",
      "\U0001D400" + marks(9) + "b" + marks(5) + "\u0001\u0085" + marks(6) + "\r\nc",
-     "\U0001D400" + mark + "b" + mark + "\u2401 " + mark + " c",
-     "\U0001D400" + mark + "b" + mark + "\u2401 " + mark + "\r\nc"},
+     "\U0001D400" + mark + "b" + mark + "\u2401" + nextLine + mark + " c",
+     "\U0001D400" + mark + "b" + mark + "\u2401" + nextLine + mark + "\r\nc"},
     // A run of controls goes on past a line break, but a right-to-left line is isolated on its own.
     {"controls on both sides of a break", QStringLiteral("\u0001\v\u0002\u05D0"),
      fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi, fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi},
@@ -169,7 +176,7 @@ TEST(OutsideText, ShowsTheSentCharactersInOrderWithNothingHiddenTurnedOrBroken) 
             }
         }
     }
-    EXPECT_EQ(OutsideText::shownLine("Sam\u202E"), "Sam\uFFFD");
+    EXPECT_EQ(OutsideText::shownLine("Sam\u202E"), "Sam\u21C4");
 }
 
 // A field prefilled with outside text shows it as a line does, and gives back what the member left of
@@ -177,7 +184,7 @@ TEST(OutsideText, ShowsTheSentCharactersInOrderWithNothingHiddenTurnedOrBroken) 
 TEST(OutsideText, APrefilledFieldGivesBackTheSentTextAroundWhatWasTyped) {
     const QString sent = QStringLiteral("Ada\u202Eolleh\u0301\U0001F388\u05D3");
     const QString shown = OutsideText::line(sent);
-    ASSERT_EQ(shown, fsi + QStringLiteral("Ada\uFFFDolleh\u0301\U0001F388\u05D3") + pdi);
+    ASSERT_EQ(shown, fsi + QStringLiteral("Ada\u21C4olleh\u0301\U0001F388\u05D3") + pdi);
     QLineEdit field;
     field.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&field));
@@ -201,7 +208,7 @@ TEST(OutsideText, APrefilledFieldGivesBackTheSentTextAroundWhatWasTyped) {
          "Hi " + sent + " x"},
         {"the mark replaced",
          [&] {
-             at(QStringLiteral("\uFFFD"));
+             at(turn);
              QTest::keyClick(&field, Qt::Key_Delete);
              QTest::keyClicks(&field, QStringLiteral("-"));
          },
@@ -327,7 +334,7 @@ TEST(OutsideText, ADocumentShowsAMessagesNameIsolatedAndCopiesWhatWasSent) {
     ExactCopy::insert(cursor, name, QTextCharFormat(), OutsideText::Isolation::isolated);
     ExactCopy::insert(cursor, QStringLiteral(": "), QTextCharFormat());
     ExactCopy::insert(cursor, message, QTextCharFormat());
-    EXPECT_EQ(document.toPlainText(), fsi + QStringLiteral("\u05D3\u05D5\u05D3 Bob") + mark + pdi +
+    EXPECT_EQ(document.toPlainText(), fsi + QStringLiteral("\u05D3\u05D5\u05D3 Bob") + turn + pdi +
                                           QStringLiteral(": hello") + mark + QStringLiteral(" there ") +
                                           mark);
     cursor.select(QTextCursor::Document);
@@ -341,7 +348,7 @@ TEST(OutsideText, ALineTheClientWroteIsolatesEachOutsidePieceAndCopiesWhatWasSen
     const ChatLine line =
         ChatLine::system(Sentence::outside(name) + " invited " + Sentence::outside("Bob\u009C") + ".");
     const ChatLogRow row = ChatLogRow::build(line, {}, ChatLogContext{});
-    EXPECT_EQ(row.document->toPlainText(), fsi + QStringLiteral("\u05D3\u05D5\u05D3") + mark + pdi +
+    EXPECT_EQ(row.document->toPlainText(), fsi + QStringLiteral("\u05D3\u05D5\u05D3") + turn + pdi +
                                                QStringLiteral(" invited Bob") + mark + u'.');
     QTextCursor whole(row.document.get());
     whole.select(QTextCursor::Document);
@@ -440,7 +447,7 @@ TEST(OutsideText, AChoiceBoxWithALongItemStaysWithinTheScreenAndCutsItWithAnElli
     EXPECT_LT(sheet.sizeHint().width(), 700);
     EXPECT_LT(sheet.width(), 700);
     box->repaint();
-    EXPECT_TRUE(style->drawn.startsWith(QStringLiteral("Gr\uFFFD\uFFFDHH")))
+    EXPECT_TRUE(style->drawn.startsWith(QStringLiteral("Gr\u21C4\uFFFDHH")))
         << style->drawn.left(20).toStdString();
     EXPECT_TRUE(style->drawn.endsWith(QChar(0x2026)));
     EXPECT_LE(box->fontMetrics().horizontalAdvance(style->drawn), style->place.width());

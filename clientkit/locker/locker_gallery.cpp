@@ -88,7 +88,7 @@ void LockerSync::unshare(const GalleryItem& share) {
 
 void LockerSync::lookUp(const std::string& share, LookUpDone done) {
     if (!request_ || !galleryAvailable_) {
-        done(Refusal{std::string(noGallery)});
+        done(Refusal{Sentence::words(noGallery)});
         return;
     }
     auto finish = once(std::move(done));
@@ -96,7 +96,7 @@ void LockerSync::lookUp(const std::string& share, LookUpDone done) {
         client::GalleryItemMessage{.share = share},
         [finish](const ServerMessage& reply) mutable {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                finish(Answer<GalleryItem>(Refusal{utf8Of(error->message)}));
+                finish(Answer<GalleryItem>(Refusal::said(error->message)));
                 return Reply::taken;
             }
             if (const auto* found = std::get_if<server::GalleryItemMessage>(&reply)) {
@@ -105,7 +105,7 @@ void LockerSync::lookUp(const std::string& share, LookUpDone done) {
             }
             return Reply::unexpected;
         },
-        [finish]() mutable { finish(Answer<GalleryItem>(Refusal{std::string(notSignedOn)})); });
+        [finish]() mutable { finish(Answer<GalleryItem>(Refusal{Sentence::words(notSignedOn)})); });
 }
 
 void LockerSync::get(const std::string& share, TextDone done) {

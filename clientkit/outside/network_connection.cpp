@@ -507,7 +507,7 @@ void NetworkConnection::stop() {
     sent_.clear();
     const auto pending = std::exchange(sending_, {});
     for (const auto& [message, entry] : pending) {
-        setDelivery(ChatLine::Delivery::failed(std::string(signedOffText)), entry.key, entry.line);
+        setDelivery(ChatLine::Delivery::failed(Sentence::words(signedOffText)), entry.key, entry.line);
     }
     // An info still loading gets no answer from an ended session; what the window had shown stays.
     std::vector<std::string> loading;

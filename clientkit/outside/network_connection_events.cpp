@@ -74,7 +74,7 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 if (!pending) {
                     return;
                 }
-                setDelivery(ChatLine::Delivery::failed(e.reason.sent()), pending->key, pending->line);
+                setDelivery(ChatLine::Delivery::failed(e.reason), pending->key, pending->line);
                 if (pending->forOffline) {
                     keptForOffline(pending->key, false);
                 }
@@ -273,7 +273,7 @@ void NetworkConnection::sendIM(const std::string& key, const std::string& text) 
         perform(sent.outputs);
         return;
     }
-    line.delivery = ChatLine::Delivery::failed(notSignedOnText().sent());
+    line.delivery = ChatLine::Delivery::failed(notSignedOnText());
     append(key, std::move(line));
 }
 
@@ -461,7 +461,7 @@ void NetworkConnection::requestRanOut(const OutsideRequests::Request& request) {
         return;
     case OutsideRequests::Kind::message:
         if (const auto pending = settle(std::stoull(request.key))) {
-            setDelivery(ChatLine::Delivery::failed(noAnswerText().sent()), pending->key, pending->line);
+            setDelivery(ChatLine::Delivery::failed(noAnswerText()), pending->key, pending->line);
             ChatLine note = ChatLine::system(Sentence::words(std::string(notDeliveredNote)) + noAnswerText());
             note.time = now();
             record(note, pending->key);

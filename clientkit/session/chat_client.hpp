@@ -581,6 +581,9 @@ private:
                                                   bool action = false) const;
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                         const Transcripts::Conversation& conversation);
+    // A sent line that went nowhere, and why: the server's words as a piece, or the client's own.
+    void failSentLine(const Sentence& reason, const QUuid& line, const std::string& key,
+                      const Transcripts::Conversation& conversation);
 
     // Whether the session has a connection to send a picture's pieces over.
     friend class Uploads;

@@ -18,7 +18,7 @@ bool knownEncrypted(const std::vector<ChatLine>& lines) {
 
 void ChatClient::sendSealed(const OutgoingIM& im) {
     const auto fail = [this, &im](std::string_view text) {
-        applySendReply(server::Error{.message = std::string(text)}, im.line, im.key, im.log);
+        failSentLine(Sentence::words(text), im.line, im.key, im.log);
     };
     if (state_ != State::signedOn) {
         fail(lostConnectionReason);
@@ -31,8 +31,7 @@ void ChatClient::sendSealed(const OutgoingIM& im) {
                 if (signedOn) {
                     sendSealed(im);
                 } else {
-                    applySendReply(server::Error{.message = std::string(lostConnectionReason)}, im.line,
-                                   im.key, im.log);
+                    failSentLine(Sentence::words(lostConnectionReason), im.line, im.key, im.log);
                 }
             });
             return;
@@ -71,10 +70,9 @@ void ChatClient::sendSealed(const OutgoingIM& im) {
                 self.applySendReply(*reply, im.line, im.key, im.log);
             } else if (const auto* failed = std::get_if<EncryptedSend::Failed>(&result.outcome)) {
                 // Keys listed for another account than the conversation's say so with both numbers.
-                self.applySendReply(
-                    server::Error{
-                        .message =
-                            self.otherHolderRefusal(im.key, failed->nameLeadsTo).value_or(failed->text)},
+                self.failSentLine(
+                    Sentence::words(
+                        self.otherHolderRefusal(im.key, failed->nameLeadsTo).value_or(failed->text)),
                     im.line, im.key, im.log);
             } else {
                 im.sendPlain();

@@ -34,7 +34,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text,
 
     if (const std::optional<std::string_view> refusal = ConnectionStatus::sendRefusal(state_)) {
         append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
-                             ChatLineDelivery::failed(std::string(*refusal)), style));
+                             ChatLineDelivery::failed(Sentence::words(*refusal)), style));
         return;
     }
     // An identity check may have turned the conversation to another account behind the name than the
@@ -43,7 +43,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text,
     // isn't a buddy the key lookup of the sealed send finds the same.
     if (const std::optional<std::string> refusal = addressRefusal(key)) {
         append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
-                             ChatLineDelivery::failed(*refusal), style));
+                             ChatLineDelivery::failed(Sentence::words(*refusal)), style));
         return;
     }
     environment_.services.sounds->play(SoundEvent::imSent);
@@ -71,9 +71,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text,
             [this, id, key, log](const ServerMessage& reply) {
                 return applySendReply(reply, id, key, log) ? Reply::taken : Reply::unexpected;
             },
-            [this, id, key, log] {
-                applySendReply(server::Error{.message = std::string(lostConnectionReason)}, id, key, log);
-            });
+            [this, id, key, log] { failSentLine(Sentence::words(lostConnectionReason), id, key, log); });
     };
     // Never sealed to the service's own account, whose messages it must be able to read.
     if (operators_->isHost(to)) {
@@ -106,8 +104,23 @@ std::optional<std::string> ChatClient::otherHolderRefusal(const std::string& key
                   : IMRules::otherHolderReason(*talkingTo, *leadsTo);
 }
 
+void ChatClient::failSentLine(const Sentence& reason, const QUuid& line, const std::string& key,
+                              const Transcripts::Conversation& conversation) {
+    const auto lines = conversations_->state().conversations.find(key);
+    if (lines == conversations_->state().conversations.end() || lineWithID(lines->second, line) == nullptr) {
+        return;
+    }
+    conversations_->changeLine(key, line,
+                               [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(reason); });
+    environment_.services.transcripts->record(ChatLine::system("not delivered: " + reason), conversation);
+}
+
 bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                                 const Transcripts::Conversation& conversation) {
+    if (const auto* error = std::get_if<server::Error>(&reply)) {
+        failSentLine(Sentence::said(error->message), line, key, conversation);
+        return true;
+    }
     const auto lines = conversations_->state().conversations.find(key);
     if (lines == conversations_->state().conversations.end()) {
         return true;
@@ -116,13 +129,6 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
         return true;
     }
     Transcripts& logs = *environment_.services.transcripts;
-    if (const auto* error = std::get_if<server::Error>(&reply)) {
-        conversations_->changeLine(key, line, [&](ChatLine& own) {
-            own.delivery = ChatLineDelivery::failed(utf8Of(error->message));
-        });
-        logs.record(ChatLine::system("not delivered: " + Sentence::said(error->message)), conversation);
-        return true;
-    }
     if (const auto* sent = std::get_if<server::Sent>(&reply)) {
         noteIM(sent->at);
         conversations_->raiseMark(key, sent->at);

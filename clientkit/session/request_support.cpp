@@ -15,7 +15,7 @@ ChatClient::LostHandler lostHandler(const ChatClient::RefusalDone& done) {
     if (!done) {
         return {};
     }
-    return [done] { done(std::string(ChatClient::lostConnectionReason)); };
+    return [done] { done(Sentence::words(ChatClient::lostConnectionReason)); };
 }
 
 } // namespace velmorin

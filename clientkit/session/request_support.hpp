@@ -33,7 +33,7 @@ ChatClient::ReplyHandler completing(RefusalDone done, bool passOn, std::function
     return [done = std::move(done), passOn, onSuccess = std::move(onSuccess)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             if (done) {
-                done(utf8Of(error->message));
+                done(Sentence::said(error->message));
             }
             return Reply::taken;
         }
@@ -56,7 +56,7 @@ template <class Case, class Value, class Done, class Take>
 ChatClient::ReplyHandler answerOrRefusal(Done done, Take take) {
     return [done = std::move(done), take = std::move(take)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            done(Answer<Value>(Refusal{utf8Of(error->message)}));
+            done(Answer<Value>(Refusal::said(error->message)));
             return Reply::taken;
         }
         if (const auto* answer = std::get_if<Case>(&reply)) {
@@ -68,7 +68,7 @@ ChatClient::ReplyHandler answerOrRefusal(Done done, Take take) {
 }
 
 template <class Done> ChatClient::LostHandler lostAnswer(Done done) {
-    return [done = std::move(done)] { done(Refusal{std::string(ChatClient::lostConnectionReason)}); };
+    return [done = std::move(done)] { done(Refusal{Sentence::words(ChatClient::lostConnectionReason)}); };
 }
 
 // The newest `limit` lines that pass, oldest first.

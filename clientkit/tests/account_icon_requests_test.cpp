@@ -1,5 +1,6 @@
 // The buddy icon: prepared, uploaded in pieces, then set; cleared; and the problems of preparing it.
 #include "clientkit/session/records/picture_problem.hpp"
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 #include <stdexcept>
@@ -85,7 +86,7 @@ TEST_F(IconRequestTest, AnIconThatCannotBePreparedIsReportedToTheMemberAndTheOpe
         SCOPED_TRACE(cases[i].text);
         std::optional<std::string> result;
         client->account().useIcon(cases[i].prepare,
-                                  [&](const std::optional<std::string>& error) { result = error; });
+                                  [&](const testing::RefusalText& error) { result = error; });
         EXPECT_EQ(result, cases[i].text);
         const auto [note, tag] = sent<client::NoteProblem>(i + 1);
         EXPECT_EQ(note.kind, "upload");

@@ -1,5 +1,6 @@
 // The member's invite codes against the loopback server: what goes out, and which answers the
 // request keeps.
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin {
@@ -16,7 +17,7 @@ TEST_F(RequestTest, InviteCodesAreLoadedMadeAndCancelled) {
     EXPECT_FALSE(cancelTag);
 
     std::vector<std::optional<std::string>> results;
-    auto done = [&](const std::optional<std::string>& error) { results.push_back(error); };
+    auto done = [&](const testing::RefusalText& error) { results.push_back(error); };
     client->account().createInvite(done);
     answer(server::Error{.message = "No invites left.", .code = ErrorCode::noInvitesLeft},
            tagOf<client::CreateInvite>());

@@ -1,5 +1,6 @@
 // The account's security requests against the loopback server: codes as typed, which answers each
 // request keeps, and what a confirmed change does to the credentials, the keyring and the settings.
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 #include "clientkit/tests/session_environment.hpp"
 
@@ -170,7 +171,7 @@ TEST_F(AccountRequestTest, ARecoveryCodeGoesToTheCallerAlone) {
     answer(server::Ok{}, tagOf<client::MakeRecoveryCode>());
     // An answer of another case ends the request with the session's sentence.
     ASSERT_EQ(answers.size(), 1U);
-    EXPECT_EQ(std::get<Account::RecoveryProblem>(answers[0]).text, ChatClient::unreadableAnswerText);
+    EXPECT_EQ(std::get<Account::RecoveryProblem>(answers[0]).text.sent(), ChatClient::unreadableAnswerText);
     answers.clear();
     client->account().makeRecoveryCode("pw", std::nullopt, done);
     answer(server::RecoveryCode{.code = "ABCD-EFGH"}, tagOf<client::MakeRecoveryCode>(2));
@@ -182,7 +183,7 @@ TEST_F(AccountRequestTest, ARecoveryCodeGoesToTheCallerAlone) {
     client->account().makeRecoveryCode("pw", std::nullopt, done);
     answer(server::Error{.message = "Wrong password."}, tagOf<client::MakeRecoveryCode>(3));
     ASSERT_EQ(answers.size(), 2U);
-    EXPECT_EQ(std::get<Account::RecoveryProblem>(answers[1]).text, "Wrong password.");
+    EXPECT_EQ(std::get<Account::RecoveryProblem>(answers[1]).text.sent(), "Wrong password.");
     EXPECT_FALSE(client->lastError());
 }
 
@@ -249,7 +250,7 @@ TEST_F(AccountRequestTest, ADeletedAccountForgetsItsSecretsSignsOffAndSaysWhy) {
 
     std::optional<std::string> errorAtDone;
     ChatClient::State stateAtDone = ChatClient::State::signedOn;
-    client->account().deleteAccount("lovelace", std::nullopt, [&](const std::optional<std::string>& error) {
+    client->account().deleteAccount("lovelace", std::nullopt, [&](const testing::RefusalText& error) {
         answers->push_back(error);
         errorAtDone = client->lastError();
         stateAtDone = client->state();
@@ -282,7 +283,7 @@ TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeep
     answer(server::Ok{}, tagOf<client::StartTwoFactor>());
     // An answer of another case ends the request with the session's sentence.
     ASSERT_EQ(setups.size(), 1U);
-    EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(Refusal{std::string(ChatClient::unreadableAnswerText)}));
+    EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(Refusal::said(ChatClient::unreadableAnswerText)));
     setups.clear();
     client->account().startTwoFactor("lovelace", onSetup);
     answer(server::TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"},
@@ -293,7 +294,7 @@ TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeep
     client->account().startTwoFactor("wrong", onSetup);
     answer(server::Error{.message = "Wrong password."}, tagOf<client::StartTwoFactor>(3));
     ASSERT_EQ(setups.size(), 2U);
-    EXPECT_EQ(setups[1], Answer<TwoFactorSetup>(Refusal{"Wrong password."}));
+    EXPECT_EQ(setups[1], Answer<TwoFactorSetup>(Refusal::said("Wrong password.")));
 
     auto answers = RequestTest::answers();
     client->account().confirmTwoFactor("000000", recorder(answers));
@@ -354,7 +355,7 @@ TEST_F(AccountRequestWithoutTwoFactorTest, SignInCodeMessagesWaitForAServerThatH
 TEST_F(AccountRequestTest, EveryWaitingCallerHearsOnceThatTheAnswerCannotCome) {
     std::vector<std::string> heard;
     const auto refusal = [&](const char* what) {
-        return [&heard, what](const std::optional<std::string>& error) {
+        return [&heard, what](const testing::RefusalText& error) {
             heard.push_back(std::string(what) + ": " + error.value_or("(none)"));
         };
     };
@@ -363,12 +364,13 @@ TEST_F(AccountRequestTest, EveryWaitingCallerHearsOnceThatTheAnswerCannotCome) {
         client->account().changeScreenName("Bea", refusal("rename"));
         client->account().makeRecoveryCode(
             "a", std::nullopt, [&](const std::variant<std::string, Account::RecoveryProblem>& answer) {
-                heard.push_back("recovery: " + std::get<Account::RecoveryProblem>(answer).text);
+                heard.push_back("recovery: " + std::get<Account::RecoveryProblem>(answer).text.sent());
             });
         client->account().makeClassicPassword("a", std::nullopt, refusal("classic"));
         client->account().deleteAccount("a", std::nullopt, refusal("delete"));
         client->account().startTwoFactor("a", [&](const Answer<TwoFactorSetup>& setup) {
-            heard.push_back(std::string("setup: ") + (refusalOf(setup) ? *refusalOf(setup) : "(none)"));
+            heard.push_back(std::string("setup: ") +
+                            (refusalOf(setup) ? refusalOf(setup)->sent() : "(none)"));
         });
         client->account().confirmTwoFactor("1", refusal("confirm"));
         client->account().turnOffTwoFactor("a", "1", refusal("off"));

@@ -1,5 +1,6 @@
 // The member's own presence: away, custom status, invisibility and who may see the member, the
 // avatar and the idle watch.
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 #include <chrono>
@@ -104,7 +105,7 @@ TEST_F(NoInvisibleStatusTest, AServerWithoutInvisibilityChangesNothing) {
 
 TEST_F(StatusRequestTest, VisibleToFollowsOnlyTheServersAnswer) {
     std::vector<std::optional<std::string>> answers;
-    const auto collect = [&](const std::optional<std::string>& error) { answers.push_back(error); };
+    const auto collect = [&](const testing::RefusalText& error) { answers.push_back(error); };
 
     client->account().setVisibleTo("Bob", true, collect);
     const auto [request, tag] = sent<client::SetVisibleTo>();

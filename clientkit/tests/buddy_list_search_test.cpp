@@ -1,5 +1,6 @@
 // Member search and Random Chat against the loopback server: what goes out, which answers the
 // request takes, and the greeting a match leaves in the partner's conversation.
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 #include "protocol/records/outside_bytes.hpp"
@@ -27,8 +28,8 @@ protected:
         auto answers = std::make_shared<std::vector<SearchAnswer>>();
         client->buddyList().searchMembers(text, onlineOnly, country,
                                           [answers](const Answer<BuddyList::SearchPage>& answer) {
-                                              if (const std::string* refusal = refusalOf(answer)) {
-                                                  answers->push_back({{}, false, *refusal});
+                                              if (const Sentence* refusal = refusalOf(answer)) {
+                                                  answers->push_back({{}, false, refusal->sent()});
                                                   return;
                                               }
                                               const auto& page = std::get<BuddyList::SearchPage>(answer);
@@ -53,7 +54,7 @@ TEST_F(SearchRequestTest, WithoutASignedOnSessionBothAnswerNotConnectedAtOnceAnd
         bool partnerCalled = false;
         client->buddyList().findRandomPartner(std::nullopt, [&](const Answer<MemberSummary>& partner) {
             partnerCalled = std::holds_alternative<Refusal>(partner);
-            partnerError = *refusalOf(partner);
+            partnerError = refusalOf(partner)->sent();
         });
         EXPECT_TRUE(partnerCalled);
         EXPECT_EQ(partnerError, "Not connected.");
@@ -141,7 +142,7 @@ TEST_F(SearchRequestTest, ARefusedOrLostPartnerRequestEndsWithItsReason) {
     auto find = [&] {
         client->buddyList().findRandomPartner(std::nullopt, [&](const Answer<MemberSummary>& partner) {
             EXPECT_TRUE(refusalOf(partner));
-            errors.push_back(refusalOf(partner) ? std::optional(*refusalOf(partner)) : std::nullopt);
+            errors.push_back(refusalOf(partner) ? std::optional(refusalOf(partner)->sent()) : std::nullopt);
         });
     };
     find();

@@ -1,5 +1,6 @@
 // Group-chat requests: what goes out, what the callers hear, the record the dispatcher still applies,
 // answering invitations, and the member's own lines.
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin {
@@ -19,8 +20,8 @@ class GroupChatRequestTest : public RequestTest {
 protected:
     GroupChats::GroupChatDone collect() {
         return [this](const Answer<std::optional<GroupChat>>& answer) {
-            if (const std::string* refusal = refusalOf(answer)) {
-                heard.push_back({std::nullopt, *refusal});
+            if (const Sentence* refusal = refusalOf(answer)) {
+                heard.push_back({std::nullopt, refusal->sent()});
                 return;
             }
             const auto& chat = std::get<std::optional<GroupChat>>(answer);
@@ -167,7 +168,7 @@ TEST_F(GroupChatRequestTest, TheMembersLineFollowsTheServersAnswer) {
         // A group chat keeps nothing for later: stored still means delivered.
         {server::Sent{.id = "m2", .at = 4000, .stored = true}, ChatLineDelivery::delivered(), "m2"},
         {server::Error{.message = "You were removed from this chat."},
-         ChatLineDelivery::failed("You were removed from this chat."), std::nullopt},
+         ChatLineDelivery::failed(Sentence::said("You were removed from this chat.")), std::nullopt},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

@@ -4,6 +4,7 @@
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/tests/diagnostic_log_text.hpp"
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 #include "protocol/records/outside_bytes.hpp"
@@ -309,7 +310,7 @@ TEST_F(HostileServerTest, ARequestTheServerNeverAnswersFailsAfterAMinute) {
     timers.advance(1s);
     ASSERT_TRUE(found.has_value());
     ASSERT_NE(refusalOf(*found), nullptr);
-    EXPECT_EQ(*refusalOf(*found), ChatClient::unansweredRequestText);
+    EXPECT_EQ(refusalOf(*found)->sent(), ChatClient::unansweredRequestText);
     EXPECT_TRUE(logHas("(searchMembers) had no answer in 60 s; the request failed"));
 
     // The connection itself was fine all along.
@@ -330,7 +331,7 @@ TEST_F(HostileServerTest, WaitingRequestsEndWhenTheConnectionDrops) {
     locker->request(
         client::GetLocker{}, [](const ServerMessage&) { return Reply::taken; }, [&] { lockerLost = true; });
     std::optional<std::optional<std::string>> joined;
-    client->rooms().join("The Lobby", [&](const std::optional<std::string>& refusal) { joined = refusal; });
+    client->rooms().join("The Lobby", [&](const testing::RefusalText& refusal) { joined = refusal; });
     ASSERT_TRUE(eventually([&] {
         return server.receivedOf<client::GetLocker>().size() == 1 &&
                server.receivedOf<client::Join>().size() == 1;

@@ -509,7 +509,7 @@ TEST_F(ChatClientIMMessagesTest, TheIdentityChecksDecisionOutlivesSigningOffAndO
     EXPECT_EQ(client->buddyList().number("bob"), other);
     EXPECT_EQ(client->buddyList().number("cy"), cy);
     client->sendIM("Bob", "still you?", {});
-    EXPECT_EQ(lines("bob").back().delivery.reason(), IMRules::otherHolderReason(other, bob));
+    EXPECT_EQ(lines("bob").back().delivery.reason().sent(), IMRules::otherHolderReason(other, bob));
     testing::settle(*client, server);
     EXPECT_TRUE(server.receivedOf<client::Im>().empty());
 

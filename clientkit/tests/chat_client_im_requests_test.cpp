@@ -78,7 +78,8 @@ TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
     // Not a buddy: logged under the name as typed.
     client->sendIM("Zed", "one", {});
     answer(server::Error{.message = "Zed does not take IMs."}, tagOf<client::Im>());
-    EXPECT_EQ(lines("zed").back().delivery, ChatLineDelivery::failed("Zed does not take IMs."));
+    EXPECT_EQ(lines("zed").back().delivery,
+              ChatLineDelivery::failed(Sentence::said("Zed does not take IMs.")));
     EXPECT_EQ(transcripts->imLines,
               (std::vector<std::string>{"Ada with Zed: one",
                                         "Ada with Zed: not delivered: Zed does not take IMs."}));
@@ -90,8 +91,9 @@ TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
     answer(server::Host{.name = "Velmorin", .number = 1}, tagOf<client::Im>(2));
     ASSERT_TRUE(client->operators().host());
     EXPECT_EQ(client->operators().host()->name, "Velmorin");
+    // The session ends an answer it can't read as a refusal of the server's, so its sentence is a piece.
     EXPECT_EQ(lines("zed").back().delivery,
-              ChatLineDelivery::failed(std::string(ChatClient::unreadableAnswerText)));
+              ChatLineDelivery::failed(Sentence::said(ChatClient::unreadableAnswerText)));
 }
 
 TEST_F(IMRequestTest, WithoutAConnectionTheLineFailsAtOnceAndNothingGoes) {

@@ -1,5 +1,6 @@
 // Props: wearing them at once, offers and their answers, and the wardrobe.
 #include "clientkit/session/records/prop_spot.hpp"
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin {
@@ -154,7 +155,7 @@ TEST_F(RequestTest, TheWardrobeFollowsSavesAndRemovals) {
     std::vector<std::optional<std::string>> saves;
     auto save = [&] {
         client->rooms().saveProp("m1", "\u2B50", "Star",
-                                 [&](const std::optional<std::string>& error) { saves.push_back(error); });
+                                 [&](const testing::RefusalText& error) { saves.push_back(error); });
     };
     save();
     const auto message = sent<client::SaveProp>().first;

@@ -1,5 +1,6 @@
 // Room requests: what goes out, the refusals their callers hear, walking through doors and leaving.
 #include "clientkit/session/connection_status.hpp"
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin {
@@ -15,7 +16,7 @@ JoinedRoom room(const std::string& name) {
 class RoomRequestTest : public RequestTest {
 protected:
     ChatClient::RefusalDone collect() {
-        return [this](const std::optional<std::string>& error) { refusals.push_back(error); };
+        return [this](const testing::RefusalText& error) { refusals.push_back(error); };
     }
     Refusals refusals;
 };
@@ -78,6 +79,25 @@ TEST_F(RoomRequestTest, EveryRoomChangeReportsARefusalOrItsAbsence) {
     EXPECT_EQ(sent<client::GetRoomPeople>().first.room, "Den");
     answer(server::Error{.message = "Not yours."}, tagOf<client::GetRoomPeople>());
     EXPECT_FALSE(client->lastError());
+}
+
+// A server's refusal reaches the caller as one outside piece, its own words whole, so that a window
+// isolates it; the session's own reason for a connection lost before the answer is its words.
+TEST_F(RoomRequestTest, ARefusalIsTheServersPieceAndALostAnswerTheSessionsWords) {
+    std::vector<std::optional<Sentence>> heard;
+    const auto keep = [&heard](const std::optional<Sentence>& refusal) { heard.push_back(refusal); };
+    client->rooms().deleteRoom("Den", keep);
+    answer(server::Error{.message = "\u05E9\u05DC\u05D5\u05DD\u202E no"}, tagOf<client::DeleteRoom>());
+    ASSERT_EQ(heard.size(), 1U);
+    ASSERT_TRUE(heard[0]);
+    EXPECT_EQ(*heard[0], Sentence::said("\u05E9\u05DC\u05D5\u05DD\u202E no"));
+
+    client->rooms().deleteRoom("Attic", keep);
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return heard.size() == 2; }));
+    ASSERT_TRUE(heard[1]);
+    EXPECT_EQ(*heard[1], Sentence::words(ChatClient::lostConnectionReason));
+    EXPECT_TRUE(heard[1]->spans.empty());
 }
 
 TEST_F(RoomRequestTest, WalkingThroughADoorFollowsTheMemberIntoTheDestination) {

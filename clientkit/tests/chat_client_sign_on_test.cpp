@@ -2,6 +2,7 @@
 // first sign-on against reconnect, refusals, sign-in codes, remembered devices and server errors.
 #include "clientkit/keychain/keychain_queue.hpp"
 #include "clientkit/tests/keychain/busy_keyring.hpp"
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -347,8 +348,8 @@ TEST_F(SignOnTest, ARenamedAccountIsTheSameAccountUnderItsNewName) {
         }
         if (rename == Rename::asked) {
             std::optional<std::optional<std::string>> answer;
-            client->account().changeScreenName(
-                to, [&](const std::optional<std::string>& error) { answer = error; });
+            client->account().changeScreenName(to,
+                                               [&](const testing::RefusalText& error) { answer = error; });
             ASSERT_TRUE(eventually([&] { return answer.has_value(); }));
             ASSERT_EQ(*answer, std::nullopt);
         } else {
@@ -536,7 +537,7 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
     auto client = signedOnClient(server);
     server.setStalled(true);
     std::vector<std::optional<std::string>> results;
-    const auto done = [&](const std::optional<std::string>& error) { results.push_back(error); };
+    const auto done = [&](const testing::RefusalText& error) { results.push_back(error); };
     client->rooms().join("Closed", done);
     client->rooms().join("Lobby", done);
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Join>().size() == 2; }));

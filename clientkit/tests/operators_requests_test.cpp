@@ -1,6 +1,7 @@
 // Reports with their evidence and the operators' admin requests against the loopback server: which
 // lines may back a report, what a report leaves out, and what each admin completion hears.
 #include "clientkit/tests/outside_pieces.hpp"
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 #include "protocol/records/outside_bytes.hpp"
 
@@ -132,7 +133,7 @@ TEST_F(OperatorRequestTest, RoomAndGroupChatEvidenceHoldOnlyMembersMessages) {
 
 TEST_F(OperatorRequestTest, AReportLeavesOutWhatIsEmptyAndWhatTheServerCannotTake) {
     std::vector<std::optional<std::string>> answers;
-    const auto done = [&](const std::optional<std::string>& error) { answers.push_back(error); };
+    const auto done = [&](const testing::RefusalText& error) { answers.push_back(error); };
     client->operators().report("Moss", ReportReason::harassment, "", {}, "Tea Room", "share-1", done);
     const auto [bare, tag] = sent<client::Report>();
     EXPECT_EQ(bare, (client::Report{.name = "Moss", .reason = ReportReason::harassment}));
@@ -180,12 +181,14 @@ TEST_F(OperatorRequestTest, AdminRequestsNeedASignedOnSession) {
         SCOPED_TRACE(round == 0 ? "reconnecting" : "signed off");
         std::vector<std::string> heard;
         client->operators().admin(AdminQuery{.kind = "reports"}, [&](const Answer<AdminData>& answer) {
-            heard.push_back(std::string("query: ") + (refusalOf(answer) ? *refusalOf(answer) : "data"));
+            heard.push_back(std::string("query: ") +
+                            (refusalOf(answer) ? refusalOf(answer)->sent() : "data"));
         });
         client->operators().admin(AdminAction{.kind = "ban", .target = "Moss", .password = "secret"},
                                   [&](const Answer<AdminActionResult>& answer) {
-                                      heard.push_back(std::string("action: ") +
-                                                      (refusalOf(answer) ? *refusalOf(answer) : "result"));
+                                      heard.push_back(
+                                          std::string("action: ") +
+                                          (refusalOf(answer) ? refusalOf(answer)->sent() : "result"));
                                   });
         // At once, not later.
         EXPECT_EQ(heard, (std::vector<std::string>{"query: Not connected.", "action: Not connected."}));
@@ -205,7 +208,7 @@ TEST_F(OperatorRequestTest, AnAdminQueryHandsBackTheDataOrTheRefusal) {
     ASSERT_TRUE(tag);
     answer(server::Ok{}, *tag);
     ASSERT_EQ(answers.size(), 1U);
-    EXPECT_EQ(answers[0], Answer<AdminData>(Refusal{std::string(ChatClient::unreadableAnswerText)}));
+    EXPECT_EQ(answers[0], Answer<AdminData>(Refusal::said(ChatClient::unreadableAnswerText)));
     answers.clear();
     client->operators().admin(query, done);
     const AdminData data{.categories = std::vector<std::string>{"Chat", "Games"}};
@@ -216,7 +219,7 @@ TEST_F(OperatorRequestTest, AnAdminQueryHandsBackTheDataOrTheRefusal) {
     client->operators().admin(query, done);
     answer(server::Error{.message = "Operators only."}, tagOf<client::AdminQueryMessage>(3));
     ASSERT_EQ(answers.size(), 2U);
-    EXPECT_EQ(answers[1], Answer<AdminData>(Refusal{"Operators only."}));
+    EXPECT_EQ(answers[1], Answer<AdminData>(Refusal::said("Operators only.")));
     EXPECT_FALSE(client->lastError());
 }
 
@@ -260,14 +263,14 @@ TEST_F(OperatorRequestTest, ARefusedOperatorPasswordSaysWhatToType) {
         ASSERT_EQ(answers.size(), 1U);
         const auto* refusal = std::get_if<Refusal>(&answers[0]);
         ASSERT_NE(refusal, nullptr);
-        EXPECT_EQ(refusal->text, test.expected);
-        // The target's name is a piece of its own in the session's sentence; the server's words are
-        // outside text whole.
+        EXPECT_EQ(refusal->reason.sent(), test.expected);
+        // The target's name is a piece of its own in the session's sentence, which is otherwise the
+        // session's words; the server's words are outside text whole.
         const std::vector<std::string> outside = testing::outsidePieces(refusal->shown());
         const bool named = test.expected.find("Moss's") != std::string::npos;
         const bool own = test.expected.starts_with(wrong);
         EXPECT_EQ(outside, named ? std::vector<std::string>{"Moss"}
-                           : own ? std::vector<std::string>{test.expected}
+                           : own ? std::vector<std::string>{}
                                  : std::vector<std::string>{"Bad credentials."});
     }
     EXPECT_FALSE(client->lastError());
@@ -294,12 +297,13 @@ TEST_F(OperatorRequestTest, RequestsWhoseAnswerCanNoLongerComeEndOnce) {
     std::vector<std::string> heard;
     client->operators().report(
         "Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
-        [&](const std::optional<std::string>& error) { heard.push_back("report: " + error.value_or("-")); });
+        [&](const testing::RefusalText& error) { heard.push_back("report: " + error.value_or("-")); });
     client->operators().admin(AdminQuery{.kind = "reports"}, [&](const Answer<AdminData>& answer) {
-        heard.push_back(std::string("query: ") + (refusalOf(answer) ? *refusalOf(answer) : "data!"));
+        heard.push_back(std::string("query: ") + (refusalOf(answer) ? refusalOf(answer)->sent() : "data!"));
     });
     client->operators().admin(AdminAction{.kind = "kick", .target = "Moss"}, [&](const ActionAnswer& answer) {
-        heard.push_back(std::string("action: ") + (refusalOf(answer) ? *refusalOf(answer) : "result!"));
+        heard.push_back(std::string("action: ") +
+                        (refusalOf(answer) ? refusalOf(answer)->sent() : "result!"));
     });
     sent<client::AdminActionMessage>();
     server.dropConnections();
@@ -314,7 +318,7 @@ TEST_F(OperatorRequestTest, RequestsWhoseAnswerCanNoLongerComeEndOnce) {
     heard.clear();
     client->operators().report(
         "Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
-        [&](const std::optional<std::string>& error) { heard.push_back("report: " + error.value_or("-")); });
+        [&](const testing::RefusalText& error) { heard.push_back("report: " + error.value_or("-")); });
     ASSERT_TRUE(testing::eventually([&] { return heard.size() == 1; }));
     EXPECT_EQ(heard.front(), std::string("report: ") + lost);
     EXPECT_EQ(server.receivedOf<client::Report>().size(), 1U);

@@ -13,7 +13,7 @@ std::vector<ChatLine> lines() {
         .kind = ChatLine::Kind::autoResponse,
         .time = dateFromMilliseconds(-62'000'000'000'123),
         .serverID = "im-7",
-        .delivery = ChatLineDelivery::failed("no such member"),
+        .delivery = ChatLineDelivery::failed(Sentence::of("%1 does not take IMs.", {"\u05D0da"})),
         .arrivedOffline = true,
         .style = TextStyle{.font = "mono",
                            .color = "rainbow",

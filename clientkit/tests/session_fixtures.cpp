@@ -2,6 +2,7 @@
 // once per test program. One file, not two: each file of these programs costs some ten seconds before
 // its first line of its own.
 #include "clientkit/tests/recording_services.hpp"
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 #include "clientkit/tests/session_environment.hpp"
 
@@ -127,7 +128,7 @@ RequestTest::Answers RequestTest::answers() {
 }
 
 ChatClient::RefusalDone RequestTest::recorder(const Answers& heard) {
-    return [heard](const std::optional<std::string>& error) { heard->push_back(error); };
+    return [heard](const testing::RefusalText& error) { heard->push_back(error); };
 }
 
 void RequestTest::answer(const ServerMessage& message, int64_t tag) {

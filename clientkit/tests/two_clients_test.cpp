@@ -5,6 +5,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/refusal_text.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -140,9 +141,9 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     // A room: both enter, one talks, the other hears.
     std::optional<std::string> adaJoined = "unanswered";
     std::optional<std::string> graceJoined = "unanswered";
-    ada->rooms().join("Tea Room", [&](const std::optional<std::string>& error) { adaJoined = error; });
+    ada->rooms().join("Tea Room", [&](const testing::RefusalText& error) { adaJoined = error; });
     ASSERT_TRUE(eventually([&] { return !adaJoined; }));
-    grace->rooms().join("Tea Room", [&](const std::optional<std::string>& error) { graceJoined = error; });
+    grace->rooms().join("Tea Room", [&](const testing::RefusalText& error) { graceJoined = error; });
     ASSERT_TRUE(eventually([&] { return !graceJoined; }));
     ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().at("tea room").occupants.contains("grace"); }));
     ada->send(client::Say{.room = "Tea Room", .text = "Tea, anyone?"});

@@ -62,7 +62,7 @@ BackdropUpload* BackdropUpload::start(Rooms& rooms, Uploads& uploads, const QStr
 
 void BackdropUpload::failedToPrepare(const std::string& shown, const std::string& reported) {
     uploads_.notePictureProblem(reported, std::string(problemLabel));
-    end(shown);
+    end(Sentence::words(shown));
 }
 
 void BackdropUpload::prepared(const QByteArray& bytes) {
@@ -81,11 +81,11 @@ void BackdropUpload::prepared(const QByteArray& bytes) {
                 return;
             }
             if (const auto* failure = std::get_if<UploadFailure>(&result)) {
-                guard->end(utf8Of(failure->message));
+                guard->end(Sentence::said(failure->message));
                 return;
             }
             guard->rooms_.setBackdrop(std::get<MediaInfo>(result).id, guard->room_,
-                                      [guard](const std::optional<std::string>& refusal) {
+                                      [guard](const std::optional<Sentence>& refusal) {
                                           if (guard) {
                                               guard->end(refusal);
                                           }
@@ -93,7 +93,7 @@ void BackdropUpload::prepared(const QByteArray& bytes) {
         });
 }
 
-void BackdropUpload::end(const std::optional<std::string>& problem) {
+void BackdropUpload::end(const std::optional<Sentence>& problem) {
     emit ended(problem);
     deleteLater();
 }

@@ -3,6 +3,8 @@
 // as the room's backdrop. It belongs to the session rather than to the settings that started it, so
 // an upload goes on and its backdrop request is still sent after the settings close; the settings
 // watch it through a guard while they are open.
+#include "protocol/records/sentence.hpp"
+
 #include <QObject>
 #include <QString>
 
@@ -33,13 +35,13 @@ signals:
     void uploading();
     void progressed(double fraction);
     // The end: no problem when the server took the new backdrop, else the sentence for the owner.
-    void ended(const std::optional<std::string>& problem);
+    void ended(const std::optional<Sentence>& problem);
 
 private:
     BackdropUpload(Rooms& rooms, Uploads& uploads, QString path, std::string room);
     void prepared(const QByteArray& bytes);
     void failedToPrepare(const std::string& shown, const std::string& reported);
-    void end(const std::optional<std::string>& problem);
+    void end(const std::optional<Sentence>& problem);
 
     Rooms& rooms_;
     Uploads& uploads_;

@@ -61,6 +61,7 @@ struct Sentence {
 
     // The words and the outside text as they were sent: what a copy gives.
     const std::string& sent() const { return text; }
+    bool empty() const { return text.empty(); }
 
     // A run of the sentence: the app's words, or one outside piece.
     struct Piece {

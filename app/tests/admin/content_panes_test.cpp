@@ -307,7 +307,7 @@ TEST_F(ContentPanesTest, RoomsLoadFailuresSayWhy) {
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return queries().size() == before + 1; }));
     ada.timers.advance(AdminLoader::answerTime);
-    EXPECT_EQ(pane.failure(), std::string(AdminLoader::noAnswer));
+    EXPECT_EQ(pane.failure(), Sentence::words(AdminLoader::noAnswer));
     EXPECT_TRUE(pane.rooms().empty());
 }
 
@@ -400,7 +400,7 @@ TEST_F(ContentPanesTest, ProblemsLongMemberNameEndsInAnEllipsis) {
     auto* link = qobject_cast<QPushButton*>(table->cellWidget(0, 2));
     ASSERT_NE(link, nullptr);
     const QString drawn = AdminTables::shownTitle(*link);
-    EXPECT_TRUE(drawn.startsWith(QStringLiteral("Gr\uFFFDace"))) << drawn.toStdString();
+    EXPECT_TRUE(drawn.startsWith(QStringLiteral("Gr\u21C4ace"))) << drawn.toStdString();
     EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
     EXPECT_EQ(drawn.count(QChar(0x2026)), 1);
     EXPECT_LE(link->fontMetrics().horizontalAdvance(drawn), table->columnWidth(2));

@@ -55,7 +55,7 @@ protected:
         };
         bool done = false;
         grace->operators().report("linus", ReportReason::harassment, note, evidence, std::nullopt,
-                                  std::nullopt, [&](const std::optional<std::string>&) { done = true; });
+                                  std::nullopt, [&](const std::optional<Sentence>&) { done = true; });
         ASSERT_TRUE(testing::eventually([&] { return done; }));
     }
 

@@ -1744,8 +1744,9 @@ protected:
     void saveSearchedProfiles() {
         const auto save = [](testing::Signed& who, Account::ProfileDraft profile) {
             std::optional<std::optional<std::string>> answer;
-            who->account().saveProfile(
-                profile, [&answer](const std::optional<std::string>& error) { answer = error; });
+            who->account().saveProfile(profile, [&answer](const std::optional<Sentence>& error) {
+                answer = error ? std::optional(error->sent()) : std::nullopt;
+            });
             ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
             ASSERT_EQ(*answer, std::nullopt);
         };

@@ -563,7 +563,7 @@ TEST_F(BuddyListWindowTest, RenamePromptShowsAnOverrideAsAMarkAndSendsTheNameAsI
     auto* prompt = qobject_cast<QInputDialog*>(sheetOf<QInputDialog>());
     ASSERT_NE(prompt, nullptr);
     auto* field = prompt->findChild<QLineEdit*>();
-    EXPECT_EQ(field->text(), QStringLiteral("HX\uFFFDolleh"));
+    EXPECT_EQ(field->text(), QStringLiteral("HX\u21C4olleh"));
     QTest::keyClick(field, Qt::Key_End);
     QTest::keyClicks(field, QStringLiteral(" 2"));
     prompt->accept();
@@ -716,7 +716,7 @@ TEST_F(BuddyListWindowTest, CustomStatusSheetGivesBackThePrefilledEmojiAsItCame)
         QWidget* sheet = sheetOf<CustomStatusSheet>();
         ASSERT_NE(sheet, nullptr);
         auto* emoji = child<QLineEdit>(*sheet, "statusEmoji");
-        EXPECT_EQ(emoji->text(), QStringLiteral("\uFFFD\U0001F600"));
+        EXPECT_EQ(emoji->text(), QStringLiteral("\u21C4\U0001F600"));
         emoji->setFocus();
         c.edit(*emoji);
         child<QPushButton>(*sheet, "set")->click();

@@ -57,14 +57,14 @@ using Lines = std::vector<std::string>;
 // name too long for the row gives way to an ellipsis before the count.
 TEST(BuddySections, AGroupsNameCantTurnHideOrCrowdOutTheCountAfterIt) {
     const QString hostile = BuddySections::header("Gr\u202Eoup\u009CHID\u0085nel", 2, 2);
-    EXPECT_EQ(hostile, QStringLiteral("Gr\uFFFDoup\uFFFDHID nel (2/2)"));
+    EXPECT_EQ(hostile, QStringLiteral("Gr\u21C4oup\uFFFDHID\u21B5nel (2/2)"));
     EXPECT_EQ(BuddySections::header("\u05D3\u05D5\u05D3", 1, 3),
               QStringLiteral("\u2068\u05D3\u05D5\u05D3\u2069 (1/3)"));
     const QFontMetrics metrics{QFont()};
     for (const QString& header :
          {hostile, BuddySections::header("Gr\u202E" + std::string(10000, 'H'), 2, 2)}) {
         const QString drawn = OutsideTextItems::fitted(header, metrics, 200, Qt::ElideMiddle);
-        EXPECT_TRUE(drawn.startsWith(QStringLiteral("Gr\uFFFD"))) << drawn.toStdString();
+        EXPECT_TRUE(drawn.startsWith(QStringLiteral("Gr\u21C4"))) << drawn.toStdString();
         EXPECT_TRUE(drawn.endsWith(QStringLiteral(" (2/2)"))) << drawn.toStdString();
         EXPECT_LE(metrics.horizontalAdvance(drawn), 200);
     }

@@ -127,7 +127,7 @@ TEST(ChatLogsRules, DayRowsNameTheirAccountWhereTheDaysAreWithMoreThanOne) {
         {"notes #x.txt", "Hedy", true, "notes #x"},
         {"2024-05-01.txt", "Hedy", true, "2024-05-01"},
         // A name's override shows as a mark: it can't turn the app's number after it.
-        {"2024-05-01 #4546.vlog", "Hedy\u202E", true, QStringLiteral("2024-05-01  Hedy\uFFFD  #4546")},
+        {"2024-05-01 #4546.vlog", "Hedy\u202E", true, QStringLiteral("2024-05-01  Hedy\u21C4  #4546")},
     };
     for (const auto& row : rows) {
         const Sentence shown = ChatLogsRules::dayRow(row.name, row.conversation, row.namesAccounts);
@@ -479,8 +479,8 @@ TEST_F(ChatLogsWindowTest, ALongNameStaysOnOneLineWithItsWholeNameInTheTipAndThe
 }
 
 // A room's day written by the writer with hostile names: each logged line shows on one line of the view,
-// its speaker's controls as marks (a NEL and the TAB the file keeps after it as spaces) and a long name
-// cut, its text whole; a copy of the day is the file.
+// its speaker's controls as marks (a NEL as its own, the TAB the file keeps after it as a space) and a long
+// name cut, its text whole; a copy of the day is the file.
 TEST_F(ChatLogsWindowTest, HostileNamesShowOneLineEachAndCopyAsTheFileHoldsThem) {
     const std::string longName(10'000, 'n');
     const std::vector<std::pair<std::string, std::string>> lines{
@@ -520,7 +520,7 @@ TEST_F(ChatLogsWindowTest, HostileNamesShowOneLineEachAndCopyAsTheFileHoldsThem)
         }
         EXPECT_TRUE(block.next().text().isEmpty());
         const QString shown = shownText(window);
-        EXPECT_TRUE(shown.contains(QStringLiteral("Ad  nel: "))) << shown.left(200).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Ad\u21B5 nel: "))) << shown.left(200).toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("Grace\uFFFD is hidden: still shows")));
         EXPECT_TRUE(shown.contains(QStringLiteral("\u2026: comes after the name")));
 

@@ -121,7 +121,7 @@ TEST(GroupChatRulesTest, SectionOrderAndWords) {
     EXPECT_EQ(invitedBy({.chat = {}, .from = "Carol"}).sent(), "Carol invited you");
     // An override in the name ends with it: the words after it read as they are.
     EXPECT_EQ(OutsideText::shownSentenceUtf8(invitedBy({.chat = {}, .from = "E\u202Eve"})),
-              "E\uFFFDve invited you");
+              "E\u21C4ve invited you");
     EXPECT_EQ(unreadBadge({.unread = std::nullopt}), std::nullopt);
     EXPECT_EQ(unreadBadge({.unread = 0}), std::nullopt);
     EXPECT_EQ(unreadBadge({.unread = 1}), "1");
@@ -211,7 +211,9 @@ TEST(GroupChatRulesTest, SheetSums) {
     EXPECT_EQ(shortfall(0), std::nullopt);
     EXPECT_EQ(shortfall(1), "One person couldn't be invited.");
     EXPECT_EQ(shortfall(3), "3 people couldn't be invited.");
-    EXPECT_EQ(joinedRefusals({"No.", "Full."}), "No. Full.");
+    // Each server's refusal stays a piece of its own.
+    EXPECT_EQ(joinedRefusals({Sentence::said("No."), Sentence::said("Full.")}),
+              Sentence::said("No.") + " " + Sentence::said("Full."));
     EXPECT_EQ(inChat(made), (std::set<std::string>{"ada", "bob", "cy"}));
 }
 

@@ -105,6 +105,10 @@ TEST(ChatLogRowTest, EachKindSaysWhatItShould) {
     stored.delivery = ChatLine::Delivery::stored();
     ChatLine failed = lineOf("Ada", "lost");
     failed.delivery = ChatLine::Delivery::failed("");
+    // A right-to-left name in the reason is isolated on its own: the app's words around it read in order.
+    ChatLine refused = lineOf("Ada", "lost");
+    refused.delivery =
+        ChatLine::Delivery::failed(Sentence::of("%1 isn't signed on.", {"\u05E9\u05DC\u05D5\u05DD"}));
     const std::vector<Case> cases{
         {lineOf("Grace", "hi :-)"), "Grace: hi \U0001F642"},
         {lineOf("Grace", "/me waves"), "* Grace waves"},
@@ -117,6 +121,7 @@ TEST(ChatLogRowTest, EachKindSaysWhatItShould) {
         {lineOf("Grace", "slow down :-)", ChatLine::Kind::warning), "\uFFFC slow down :-)"},
         {stored, "Ada: later\n\uFFFC Saved. They'll get it when they sign on."},
         {failed, "Ada: lost\n\uFFFC Not delivered: "},
+        {refused, "Ada: lost\n\uFFFC Not delivered: \u2068\u05E9\u05DC\u05D5\u05DD\u2069 isn't signed on."},
     };
     for (const Case& test : cases) {
         const ChatLogRow row = ChatLogRow::build(test.line, {}, lightContext());
@@ -181,7 +186,7 @@ TEST(ChatLogRowTest, WhatTheServerSaidReadsWholeWhereANameIsCut) {
 
     // Why a message wasn't delivered, under the member's own line, likewise.
     ChatLine lost = lineOf("Ada", "lost");
-    lost.delivery = ChatLine::Delivery::failed(std::string(10'000, 'x') + " END");
+    lost.delivery = ChatLine::Delivery::failed(Sentence::said(std::string(10'000, 'x') + " END"));
     const QString undelivered = ChatLogRow::build(lost, {}, lightContext()).document->toPlainText();
     EXPECT_LT(undelivered.size(), 400);
     EXPECT_FALSE(undelivered.contains(QStringLiteral(" END")));

@@ -482,9 +482,10 @@ protected:
         const ChatLine refused = ada.linesWith("grace").back();
         EXPECT_EQ(refused.text, "who is this?");
         EXPECT_EQ(refused.delivery.state(), ChatLineDelivery::State::failed);
-        EXPECT_EQ(refused.delivery.reason(), IMRules::otherHolderReason(other, real));
+        EXPECT_EQ(refused.delivery.reason().sent(), IMRules::otherHolderReason(other, real));
         const ChatLogRow shown = im->log().rowFor(im->log().model().rowCount() - 1);
-        EXPECT_TRUE(shown.document->toPlainText().contains(QString::fromStdString(refused.delivery.reason())))
+        EXPECT_TRUE(
+            shown.document->toPlainText().contains(QString::fromStdString(refused.delivery.reason().sent())))
             << shown.document->toPlainText().toStdString();
         // The bell goes by the name too: it says why instead.
         QAbstractButton* bell = testing::child<QAbstractButton>(*im, "buzzButton");
@@ -586,7 +587,7 @@ TEST_F(EncryptingIMWindowTest, TheListedBuddyComingAndGoingLeavesTheConversation
         testing::child<QPushButton>(*im, "sendButton")->click();
         const ChatLine refused = ada.linesWith("grace").back();
         EXPECT_EQ(refused.text, reply);
-        EXPECT_EQ(refused.delivery.reason(), IMRules::otherHolderReason(other, real));
+        EXPECT_EQ(refused.delivery.reason().sent(), IMRules::otherHolderReason(other, real));
         const std::vector<ChatLine> lines = ada.linesWith("grace");
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [](const ChatLine& line) { return line.kind == ChatLine::Kind::warning; }),

@@ -75,7 +75,7 @@ TEST(FindPeopleRulesTest, DotsLinesAndPanels) {
              {memberOf("A", 1, {"a", "b", "c", "d", "e", "f"}, "Oslo"), "Oslo \u00B7 a, b, c, d"},
              // A direction control or a break in a piece can't turn or break the app's "·" and the rest.
              {memberOf("A", 1, {"Math\u202Etics", "tea"}, "Lon\u202Edon\u2029x"),
-              "Lon\uFFFDdon x \u00B7 Math\uFFFDtics, tea"},
+              "Lon\u21C4don x \u00B7 Math\u21C4tics, tea"},
              {memberOf("A", 1, {"tea"}, "\u05D0\u05D1"), "\u2068\u05D0\u05D1\u2069 \u00B7 tea"},
          }) {
         EXPECT_EQ(FindPeopleRules::secondLine(member), line);

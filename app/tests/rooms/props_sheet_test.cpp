@@ -224,7 +224,7 @@ TEST_F(PropsSheetTest, AWornEmojiAfterAControlComesBackAsItCame) {
     ada->rooms().setMyProps({Prop{.emoji = came}});
     auto sheet = open();
     auto* emoji = child<QLineEdit>(*sheet, "slotEmoji0");
-    EXPECT_EQ(emoji->text(), QStringLiteral("\uFFFD\U0001F600"));
+    EXPECT_EQ(emoji->text(), QStringLiteral("\u21C4\U0001F600"));
     ASSERT_EQ(sheet->editedSlots().size(), 1U);
     EXPECT_EQ(sheet->editedSlots()[0].prop.emoji, came);
     emoji->setFocus();

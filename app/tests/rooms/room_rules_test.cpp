@@ -180,7 +180,7 @@ TEST(DirectoryRules, WordsOfTheDirectory) {
     // An override in the topic or a right-to-left owner can't turn the app's words between them.
     chess.topic = "Chess\u202E";
     chess.owner = "\u05D3\u05D5";
-    EXPECT_EQ(detail(chess), "Chess\uFFFD \u00B7 \u2068\u05D3\u05D5\u2069's room");
+    EXPECT_EQ(detail(chess), "Chess\u21C4 \u00B7 \u2068\u05D3\u05D5\u2069's room");
 
     EXPECT_EQ(DirectoryRules::enteredName(" Den "), "Den");
     EXPECT_EQ(DirectoryRules::enteredName("\tDen\t"), "Den");

@@ -213,7 +213,7 @@ TEST(DoorSheetRules, TargetsTitlesAndLabels) {
     EXPECT_EQ(DoorSheetRules::confirmLabel(true), "Add Door");
     EXPECT_EQ(DoorSheetRules::confirmLabel(false), "Save");
     EXPECT_EQ(DoorSheetRules::labelPlaceholder("Attic"), "to Attic");
-    EXPECT_EQ(DoorSheetRules::labelPlaceholder("Work\u202Eshop\u009Cx"), "to Work\uFFFDshop\uFFFDx");
+    EXPECT_EQ(DoorSheetRules::labelPlaceholder("Work\u202Eshop\u009Cx"), "to Work\u21C4shop\uFFFDx");
     EXPECT_EQ(DoorSheetRules::labelPlaceholder("\u05D0\u05D1"), "to \u2068\u05D0\u05D1\u2069");
     EXPECT_EQ(DoorSheetRules::labelPlaceholder(""), "");
     EXPECT_EQ(DoorSheetRules::edited(existing, "Attic", " \u2003 ").label, std::nullopt);
@@ -247,7 +247,7 @@ TEST(NewRoomRules, IntroductionNoteCategoryAndKey) {
     EXPECT_EQ(NewRoomRules::categoryNote("Games"), "Listed in the Chat Rooms directory under Games, for "
                                                    "everyone to find. Your account needs to be 7 days old.");
     EXPECT_TRUE(NewRoomRules::categoryNote("\u05D0\u202E")
-                    ->starts_with("Listed in the Chat Rooms directory under \u2068\u05D0\uFFFD\u2069, for"));
+                    ->starts_with("Listed in the Chat Rooms directory under \u2068\u05D0\u21C4\u2069, for"));
     EXPECT_EQ(NewRoomRules::categorySent("Member Rooms"), std::nullopt);
     EXPECT_EQ(NewRoomRules::categorySent("member rooms"), std::optional<std::string>("member rooms"));
     EXPECT_FALSE(NewRoomRules::canCreate(" \t\u00A0"));

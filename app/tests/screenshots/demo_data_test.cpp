@@ -86,11 +86,11 @@ TEST_F(DemoSession, TheLobbyIsJoinedWithBalloonsThatNeverFade) {
 TEST_F(DemoSession, RequestsWaitAsOnASilentServer) {
     bool answered = false;
     client->account().setVisibleTo("n00b", true,
-                                   [&answered](const std::optional<std::string>&) { answered = true; });
+                                   [&answered](const std::optional<Sentence>&) { answered = true; });
     auto plain = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get()});
     bool plainAnswered = false;
     plain->account().setVisibleTo("n00b", true,
-                                  [&](const std::optional<std::string>&) { plainAnswered = true; });
+                                  [&](const std::optional<Sentence>&) { plainAnswered = true; });
     EXPECT_TRUE(testing::eventually([&] { return plainAnswered; }))
         << "without a connection a request fails at once";
     EXPECT_FALSE(answered);

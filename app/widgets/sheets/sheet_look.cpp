@@ -182,11 +182,19 @@ QLabel* errorLine(QWidget* parent) {
     return line;
 }
 
-void showError(QLabel& line, const std::optional<std::string>& error) {
+void showError(QLabel& line, const std::optional<Sentence>& error) {
     FailureLine::show(line, error);
 }
 
-void showRefusal(QLabel& line, const std::optional<std::string>& refusal, QLineEdit& field) {
+void showError(QLabel& line, const std::optional<std::string>& error) {
+    FailureLine::show(line, error ? std::optional(Sentence::said(*error)) : std::nullopt);
+}
+
+void showError(QLabel& line, std::nullopt_t) {
+    FailureLine::show(line, std::optional<Sentence>());
+}
+
+void showRefusal(QLabel& line, const std::optional<Sentence>& refusal, QLineEdit& field) {
     showError(line, refusal);
     const QWidget* focused = field.window()->focusWidget();
     if (!refusal || (focused != nullptr && KeyboardFocus::isTypingField(*focused)) || !field.isVisible() ||
@@ -215,9 +223,9 @@ QPushButton* destructiveButton(const QString& text, const char* objectName, QWid
     return button;
 }
 
-std::function<void(const std::optional<std::string>&)> closeOrShowRefusal(QDialog& sheet, QLabel& errorLine) {
+std::function<void(const std::optional<Sentence>&)> closeOrShowRefusal(QDialog& sheet, QLabel& errorLine) {
     return [sheet = QPointer<QDialog>(&sheet),
-            line = QPointer<QLabel>(&errorLine)](const std::optional<std::string>& refusal) {
+            line = QPointer<QLabel>(&errorLine)](const std::optional<Sentence>& refusal) {
         if (!sheet || !line) {
             return;
         }

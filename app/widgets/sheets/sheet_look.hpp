@@ -83,19 +83,22 @@ void clear(QLayout& layout);
 
 // A refusal in red caption type, hidden while it has no text.
 QLabel* errorLine(QWidget* parent = nullptr);
+void showError(QLabel& line, const std::optional<Sentence>& error);
+// Outside words the sheet was given as they came (a file's problem, the locker's): one piece.
 void showError(QLabel& line, const std::optional<std::string>& error);
+void showError(QLabel& line, std::nullopt_t);
 // A refusal of what the sheet sent, in its error line; the keys go back to the field to put right (a
 // wrong password), its text selected, unless the member is typing in a field of the sheet: the action
 // the member pressed was disabled while it worked, and its keys went on to the next control.
-void showRefusal(QLabel& line, const std::optional<std::string>& refusal, QLineEdit& field);
+void showRefusal(QLabel& line, const std::optional<Sentence>& refusal, QLineEdit& field);
 // A password field that input methods neither learn nor predict.
 QLineEdit* secureField(const QString& placeholder, const char* objectName);
 // A button in the red of destructive actions, never the default.
 QPushButton* destructiveButton(const QString& text, const char* objectName, QWidget* parent = nullptr);
 // A request's completion for a sheet that closes once the request is done: a refusal shows in the
 // error line and the sheet stays; nothing happens once the sheet is gone.
-std::function<void(const std::optional<std::string>& refusal)> closeOrShowRefusal(QDialog& sheet,
-                                                                                  QLabel& errorLine);
+std::function<void(const std::optional<Sentence>& refusal)> closeOrShowRefusal(QDialog& sheet,
+                                                                               QLabel& errorLine);
 // A row pushed to the trailing edge: "Cancel" (Escape) and the action. The sheet makes the action its
 // default button (Return) once it holds the row, unless it is destructive: a button made default
 // before it is in its dialog is not the dialog's default.

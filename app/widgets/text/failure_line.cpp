@@ -32,8 +32,12 @@ void show(QLabel& line, const QString& failure, Visibility visibility) {
     }
 }
 
-void show(QLabel& line, const std::optional<std::string>& failure, Visibility visibility) {
-    show(line, failure ? qs(*failure) : QString(), visibility);
+void show(QLabel& line, const std::optional<Sentence>& failure, Visibility visibility) {
+    if (failure) {
+        show(line, *failure, visibility);
+    } else {
+        show(line, QString(), visibility);
+    }
 }
 
 namespace {

@@ -30,8 +30,7 @@ enum class Visibility { follows, kept };
 
 void show(QLabel& line, const QString& failure, Visibility visibility = Visibility::follows);
 // None clears the line.
-void show(QLabel& line, const std::optional<std::string>& failure,
-          Visibility visibility = Visibility::follows);
+void show(QLabel& line, const std::optional<Sentence>& failure, Visibility visibility = Visibility::follows);
 // A refusal the client composed around outside text ("%1 didn't accept your buddy request."): each outside
 // piece is cut on its own, at the line's width and in its tooltip, so that the app's words show whole
 // and in order however long the name. A sentence that is one outside piece shows as the server's words.

@@ -40,7 +40,6 @@ int lineBreakAt(QStringView text, qsizetype at) {
     case u'\n':
     case u'\v':
     case u'\f':
-    case 0x85:
     case 0x2028:
     case 0x2029:
         return 1;
@@ -59,13 +58,21 @@ int paragraphBreakAt(QStringView text, qsizetype at) {
     return text.at(at) == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 0;
 }
 
-// The mark a character the clean rule refuses shows as.
+// The mark a character the clean rule refuses shows as: each kind its own, so that what hid words
+// can be told from what would have turned them. NEL is a C1 control that some readers break a line
+// at: shown as a space it would vanish beside the mark after it.
 QChar markFor(char32_t c) {
     if (c < 0x20) {
         return QChar(static_cast<char16_t>(0x2400 + c));
     }
     if (c == 0x7f) {
         return QChar(0x2421);
+    }
+    if (c == 0x85) {
+        return nextLineMark;
+    }
+    if (directionControl(c)) {
+        return unpairedDirectionMark;
     }
     return QChar(QChar::ReplacementCharacter);
 }

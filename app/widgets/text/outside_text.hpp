@@ -5,11 +5,12 @@
 // separator, and stacks any number of combining marks on one letter. Shown through here, a text keeps its
 // own characters in order, and:
 //   - what hides or breaks the words around it shows as a visible mark: a control picture for a C0
-//     control and DEL, "\uFFFD" for a C1 control, a direction control that doesn't close within its
-//     line (an embedding, an override or an isolate) and the two noncharacters a document ends a
-//     paragraph at; a line break or tab shows as a space, but that a paragraph keeps its line feeds (and
-//     CR LF) and tabs: a line or paragraph separator, NEL, a vertical tab, a form feed or a lone CR can't
-//     break one. What a name may hold is the name rule's business (TextLimits::isClean), not this one's;
+//     control and DEL, `nextLineMark` for NEL, `unpairedDirectionMark` for a direction control that
+//     doesn't close within its line (an embedding, an override or an isolate), "\uFFFD" for the other
+//     C1 controls and the two noncharacters a document ends a paragraph at; a line break or tab shows as
+//     a space, but that a paragraph keeps its line feeds (and CR LF) and tabs: a line or paragraph
+//     separator, a vertical tab, a form feed or a lone CR can't break one. What a name may hold is the
+//     name rule's business (TextLimits::isClean), not this one's;
 //   - everything else is writing and shows as written: the joiners and the non-joiner, the soft hyphen,
 //     the word joiner, variation selectors, the tags of an emoji flag, the direction marks;
 //   - a text with right-to-left letters (or a direction control closed within it) is isolated, so that
@@ -34,6 +35,10 @@
 namespace velmorin::OutsideText {
 
 inline constexpr int marksShown = 4;
+// The marks of NEL and of a direction control left open, each unlike "\uFFFD" and in the desktop's
+// usual faces.
+inline constexpr QChar nextLineMark{0x21B5};
+inline constexpr QChar unpairedDirectionMark{0x21C4};
 
 enum class Shape {
     // A name, a title, an away line, a menu item: line breaks show as spaces.

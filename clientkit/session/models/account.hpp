@@ -213,7 +213,7 @@ public:
     // The account's security and invite codes (account_security_requests.cpp, account_invite_requests.cpp).
     // Why a recovery code was not made: the sentence to show.
     struct RecoveryProblem {
-        std::string text;
+        Sentence text;
     };
     using RecoveryCodeDone =
         std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;

@@ -24,23 +24,23 @@ void Account::useIcon(const std::function<crypto::Bytes()>& prepared, RefusalDon
     } catch (const PictureProblem& problem) {
         const std::string text(PictureProblem::description(problem.kind()));
         session_.uploads().notePictureProblem(text, std::string(iconLabel));
-        done(text);
+        done(Sentence::words(text));
         return;
     } catch (const std::exception& error) {
         Log::session().error(std::string("couldn't prepare the icon: ") + error.what());
         session_.uploads().notePictureProblem(std::string(unreadablePictureText), std::string(iconLabel));
-        done(std::string(unreadablePictureText));
+        done(Sentence::words(unreadablePictureText));
         return;
     } catch (...) {
         Log::session().error("couldn't prepare the icon: an unknown error");
         session_.uploads().notePictureProblem(std::string(unreadablePictureText), std::string(iconLabel));
-        done(std::string(unreadablePictureText));
+        done(Sentence::words(unreadablePictureText));
         return;
     }
     session_.uploads().uploadImage(std::move(bytes), std::string(MediaInfo::icon), {},
                                    [this, done](const Uploads::UploadResult& result) {
                                        if (const auto* failure = std::get_if<UploadFailure>(&result)) {
-                                           done(utf8Of(failure->message));
+                                           done(Sentence::said(failure->message));
                                            return;
                                        }
                                        setIcon(std::get<MediaInfo>(result).id, done);
@@ -54,7 +54,7 @@ void Account::setIcon(const std::optional<std::string>& media, RefusalDone done)
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(utf8Of(error->message));
+                    done(Sentence::said(error->message));
                 }
                 return Reply::taken;
             }

@@ -38,7 +38,7 @@ void Account::makeRecoveryCode(const std::string& password, const std::optional<
         client::MakeRecoveryCode{.password = password, .code = typedCode(code)},
         [done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(RecoveryProblem{.text = utf8Of(error->message)});
+                done(RecoveryProblem{.text = Sentence::said(error->message)});
                 return Reply::taken;
             }
             if (const auto* made = std::get_if<server::RecoveryCode>(&reply)) {
@@ -47,7 +47,7 @@ void Account::makeRecoveryCode(const std::string& password, const std::optional<
             }
             return Reply::unexpected;
         },
-        [done] { done(RecoveryProblem{.text = std::string(ChatClient::lostConnectionReason)}); });
+        [done] { done(RecoveryProblem{.text = Sentence::words(ChatClient::lostConnectionReason)}); });
 }
 
 void Account::dismissRecoveryNudge() {

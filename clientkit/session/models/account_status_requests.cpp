@@ -63,7 +63,7 @@ void Account::setVisibleTo(const std::string& name, bool visible, RefusalDone do
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(utf8Of(error->message));
+                    done(Sentence::said(error->message));
                 }
                 return Reply::taken;
             }

@@ -27,14 +27,14 @@ Sentence partnerGreeting(const MemberSummary& member) {
 void BuddyList::searchMembers(const std::string& text, bool onlineOnly,
                               const std::optional<std::string>& country, SearchDone done) {
     if (session_.state() != ChatClient::State::signedOn) {
-        done(Refusal{std::string(ChatClient::notConnectedAnswer)});
+        done(Refusal{Sentence::words(ChatClient::notConnectedAnswer)});
         return;
     }
     session_.request(
         client::SearchMembers{.text = text, .onlineOnly = onlineOnly, .country = country},
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(Refusal{utf8Of(error->message)});
+                done(Refusal::said(error->message));
                 return Reply::taken;
             }
             if (const auto* results = std::get_if<server::SearchResults>(&reply)) {
@@ -47,19 +47,19 @@ void BuddyList::searchMembers(const std::string& text, bool onlineOnly,
             return Reply::unexpected;
         },
         // The connection went while the search was out: the window is not left waiting.
-        [done] { done(Refusal{std::string(ChatClient::notConnectedAnswer)}); });
+        [done] { done(Refusal{Sentence::words(ChatClient::notConnectedAnswer)}); });
 }
 
 void BuddyList::findRandomPartner(const std::optional<std::string>& interest, PartnerDone done) {
     if (session_.state() != ChatClient::State::signedOn) {
-        done(Refusal{std::string(ChatClient::notConnectedAnswer)});
+        done(Refusal{Sentence::words(ChatClient::notConnectedAnswer)});
         return;
     }
     session_.request(
         client::RandomPartner{.interest = interest},
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(Refusal{utf8Of(error->message)});
+                done(Refusal::said(error->message));
                 return Reply::taken;
             }
             if (const auto* partner = std::get_if<server::Partner>(&reply)) {
@@ -70,7 +70,7 @@ void BuddyList::findRandomPartner(const std::optional<std::string>& interest, Pa
             }
             return Reply::unexpected;
         },
-        [done] { done(Refusal{std::string(ChatClient::notConnectedAnswer)}); });
+        [done] { done(Refusal{Sentence::words(ChatClient::notConnectedAnswer)}); });
 }
 
 } // namespace velmorin

@@ -552,7 +552,7 @@ void GroupChats::request(const ClientMessage& message, GroupChatDone done, Other
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(Refusal{utf8Of(error->message)});
+                    done(Refusal::said(error->message));
                 }
                 return Reply::taken;
             }
@@ -566,7 +566,7 @@ void GroupChats::request(const ClientMessage& message, GroupChatDone done, Other
         },
         [done] {
             if (done) {
-                done(Refusal{std::string(ChatClient::lostConnectionReason)});
+                done(Refusal{Sentence::words(ChatClient::lostConnectionReason)});
             }
         });
 }
@@ -594,8 +594,8 @@ void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
     request(
         client::AnswerGroupChatInvite{.chat = chat, .accept = accept},
         [this, accept](const Answer<std::optional<GroupChat>>& answer) {
-            if (const std::string* refusal = refusalOf(answer)) {
-                session_.setLastError(Sentence::outside(*refusal));
+            if (const Sentence* refusal = refusalOf(answer)) {
+                session_.setLastError(*refusal);
                 return;
             }
             const auto& joined = std::get<std::optional<GroupChat>>(answer);
@@ -638,7 +638,7 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
         }
     };
     if (const std::optional<std::string_view> refusal = ConnectionStatus::sendRefusal(session_.state())) {
-        append(lineNow(ChatLineDelivery::failed(std::string(*refusal))));
+        append(lineNow(ChatLineDelivery::failed(Sentence::words(*refusal))));
         return;
     }
     sounds_->play(SoundEvent::imSent);
@@ -671,7 +671,7 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 change(*index, [&](ChatLine& own) {
-                    own.delivery = ChatLineDelivery::failed(utf8Of(error->message));
+                    own.delivery = ChatLineDelivery::failed(Sentence::said(error->message));
                 });
                 return Reply::taken;
             }
@@ -689,7 +689,8 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
         [place, change] {
             if (const std::optional<std::size_t> index = place()) {
                 change(*index, [](ChatLine& own) {
-                    own.delivery = ChatLineDelivery::failed(std::string(ChatClient::lostConnectionReason));
+                    own.delivery =
+                        ChatLineDelivery::failed(Sentence::words(ChatClient::lostConnectionReason));
                 });
             }
         });

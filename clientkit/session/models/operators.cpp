@@ -20,7 +20,7 @@ namespace {
 // its own; other refusals stand as sent.
 Refusal adminRefusal(const server::Error& error, const AdminAction& action) {
     if (!error.code || *error.code != ErrorCode::badCredentials || !action.needsPassword()) {
-        return Refusal{utf8Of(error.message)};
+        return Refusal::said(error.message);
     }
     Sentence text = "That isn't your password. Enter the one you sign on with";
     if (action.kind == AdminActionKind::resetPassword) {
@@ -29,7 +29,7 @@ Refusal adminRefusal(const server::Error& error, const AdminAction& action) {
     } else {
         text += ".";
     }
-    return Refusal{.text = text.text, .spans = text.spans};
+    return Refusal{text};
 }
 
 } // namespace
@@ -181,7 +181,7 @@ void Operators::report(const std::string& name, ReportReason reason, const std::
         [name, reason, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(utf8Of(error->message));
+                    done(Sentence::said(error->message));
                 }
                 return Reply::taken;
             }
@@ -199,7 +199,7 @@ void Operators::report(const std::string& name, ReportReason reason, const std::
 
 void Operators::admin(const AdminQuery& query, AdminDataDone done) {
     if (session_.state() != ChatClient::State::signedOn) {
-        done(Refusal{std::string(ChatClient::notConnectedAnswer)});
+        done(Refusal{Sentence::words(ChatClient::notConnectedAnswer)});
         return;
     }
     session_.request(client::AdminQueryMessage{.query = query},
@@ -210,7 +210,7 @@ void Operators::admin(const AdminQuery& query, AdminDataDone done) {
 
 void Operators::admin(const AdminAction& action, AdminActionDone done) {
     if (session_.state() != ChatClient::State::signedOn) {
-        done(Refusal{std::string(ChatClient::notConnectedAnswer)});
+        done(Refusal{Sentence::words(ChatClient::notConnectedAnswer)});
         return;
     }
     Log::session().info("admin action: " + action.kind);

@@ -4,6 +4,7 @@
 // Sends the member's reports and the operators' admin queries and actions.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
+#include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_data.hpp"
@@ -119,7 +120,7 @@ public:
 
     // Completions: nothing on success or the sentence of the refusal; the admin requests end with
     // their answer or a refusal.
-    using RefusalDone = std::function<void(const std::optional<std::string>& error)>;
+    using RefusalDone = ::velmorin::RefusalDone;
     using AdminDataDone = std::function<void(const Answer<AdminData>& answer)>;
     using AdminActionDone = std::function<void(const Answer<AdminActionResult>& answer)>;
 

@@ -477,7 +477,7 @@ void Rooms::roomRequest(const ClientMessage& message, RefusalDone done) {
         [done = std::move(done)](const ServerMessage& reply) {
             const auto* error = std::get_if<server::Error>(&reply);
             if (done) {
-                done(error != nullptr ? std::optional<std::string>(utf8Of(error->message)) : std::nullopt);
+                done(error != nullptr ? std::optional(Sentence::said(error->message)) : std::nullopt);
             }
             // Whatever else answers a room request is the dispatcher's to apply as well.
             return error != nullptr ? Reply::taken : Reply::shared;
@@ -490,7 +490,7 @@ ReplyHandler Rooms::joinReply(std::string requestedKey, RefusalDone done) {
         [this, requestedKey = std::move(requestedKey), done = std::move(done)](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(utf8Of(error->message));
+                    done(Sentence::said(error->message));
                 }
                 return Reply::taken;
             }
@@ -717,7 +717,7 @@ void Rooms::saveProp(const std::string& media, const std::string& emoji, const s
                 return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(utf8Of(error->message));
+                done(Sentence::said(error->message));
                 return Reply::taken;
             }
             return Reply::unexpected;
@@ -791,12 +791,12 @@ void Rooms::join(const std::string& room, JoinDone done) {
     // A refusal, or a connection lost before the answer, ends the wait: a window opened for the room
     // says why instead of entering for good.
     expectRoom(key);
-    JoinDone ended = [this, key, done = std::move(done)](const std::optional<std::string>& refusal) {
+    JoinDone ended = [this, key, done = std::move(done)](const std::optional<Sentence>& refusal) {
         if (refusal) {
             state_.unaskedRooms.answered(key);
         }
         if (refusal && !state_.rooms.contains(key)) {
-            closeRoom(key, *refusal);
+            closeRoom(key, refusal->sent());
         }
         if (done) {
             done(refusal);

@@ -11,6 +11,7 @@
 // lifetime, setRooms(), changeRooms()) and for a room's description, which the readers of the whole
 // list (the backdrop settings) follow through it.
 #include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/session/records/unasked_keys.hpp"
 #include "clientkit/session/session_services.hpp"
@@ -143,7 +144,7 @@ public:
     void apply(const server::Wardrobe& message);
 
     // Completions: the server's refusal, or nothing once done.
-    using RefusalDone = std::function<void(const std::optional<std::string>& error)>;
+    using RefusalDone = ::velmorin::RefusalDone;
     using JoinDone = RefusalDone;
 
     void join(const std::string& room, JoinDone done = {});

@@ -11,20 +11,15 @@ namespace velmorin {
 
 // The server's refusal, or the session's own reason (no connection, lost connection), as shown.
 struct Refusal {
-    std::string text;
-    // Where the session wrote its own words around outside text (a member's name), where that text
-    // stands, so that a window cuts it alone; none for a refusal shown as it came.
-    std::vector<TextSpan> spans{};
+    // The session's own words, with any outside text among them (a member's name) a piece of its own;
+    // the server's refusal is one piece (`said`).
+    Sentence reason;
 
-    // The refusal as a window shows it: a refusal that came as it is shown is outside text whole.
-    Sentence shown() const {
-        if (spans.empty()) {
-            return Sentence::outside(text);
-        }
-        Sentence composed = Sentence::words(text);
-        composed.spans = spans;
-        return composed;
-    }
+    // The server's own words.
+    static Refusal said(const OutsideWords& server) { return Refusal{Sentence::said(server)}; }
+
+    // The refusal as a window shows it.
+    const Sentence& shown() const { return reason; }
 
     bool operator==(const Refusal&) const = default;
 };
@@ -32,9 +27,9 @@ struct Refusal {
 template <class Value> using Answer = std::variant<Value, Refusal>;
 
 // The refusal's sentence, or nothing when the answer holds a value.
-template <class Value> const std::string* refusalOf(const Answer<Value>& answer) {
+template <class Value> const Sentence* refusalOf(const Answer<Value>& answer) {
     const auto* refusal = std::get_if<Refusal>(&answer);
-    return refusal != nullptr ? &refusal->text : nullptr;
+    return refusal != nullptr ? &refusal->reason : nullptr;
 }
 
 } // namespace velmorin

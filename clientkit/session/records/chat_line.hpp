@@ -29,7 +29,8 @@ template <> struct WordSet<ChatLineKind> {
 };
 
 // Where a line the member sent stands; every other line is `delivered`. Only `failed` carries a
-// text: the reason to show.
+// text: the reason to show, a sentence so that a name or a server's words in it stay a piece of their own
+// up to the row that shows it.
 class ChatLineDelivery {
 public:
     enum class State { delivered, sending, failed, stored };
@@ -37,23 +38,24 @@ public:
     static ChatLineDelivery delivered() { return ChatLineDelivery(State::delivered, {}); }
     static ChatLineDelivery sending() { return ChatLineDelivery(State::sending, {}); }
     static ChatLineDelivery stored() { return ChatLineDelivery(State::stored, {}); }
-    static ChatLineDelivery failed(std::string reason) {
+    static ChatLineDelivery failed(Sentence reason) {
         return ChatLineDelivery(State::failed, std::move(reason));
     }
 
     State state() const { return state_; }
     // The reason of a failed delivery; empty for the other states.
-    const std::string& reason() const { return reason_; }
+    const Sentence& reason() const { return reason_; }
 
     friend bool operator==(const ChatLineDelivery& a, const ChatLineDelivery& b) {
-        return a.state_ == b.state_ && unicode::canonicallyEqual(a.reason_, b.reason_);
+        return a.state_ == b.state_ && a.reason_.spans == b.reason_.spans &&
+               unicode::canonicallyEqual(a.reason_.sent(), b.reason_.sent());
     }
 
 private:
-    ChatLineDelivery(State state, std::string reason) : state_(state), reason_(std::move(reason)) {}
+    ChatLineDelivery(State state, Sentence reason) : state_(state), reason_(std::move(reason)) {}
 
     State state_;
-    std::string reason_;
+    Sentence reason_;
 };
 
 namespace coding {
@@ -61,7 +63,7 @@ template <> struct ValueTraits<ChatLineDelivery> {
     static bool equal(const ChatLineDelivery& a, const ChatLineDelivery& b) { return a == b; }
     static void hash(std::size_t& seed, const ChatLineDelivery& value) {
         hashCombine(seed, static_cast<std::size_t>(value.state()));
-        hashCombine(seed, unicode::canonicalHash(value.reason()));
+        hashCombine(seed, unicode::canonicalHash(value.reason().sent()));
     }
 };
 } // namespace coding

@@ -50,7 +50,8 @@ template <class T> void put(std::string& out, const T& value) {
         out.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     } else if constexpr (std::is_same_v<T, ChatLineDelivery>) {
         put(out, value.state());
-        put(out, value.reason());
+        put(out, value.reason().sent());
+        put(out, value.reason().spans);
     } else if constexpr (IsOptional<T>::value) {
         put(out, value.has_value());
         if (value) {
@@ -102,8 +103,10 @@ public:
         } else if constexpr (std::is_same_v<T, ChatLineDelivery>) {
             ChatLineDelivery::State state{};
             std::string reason;
+            std::vector<TextSpan> spans;
             get(state);
             get(reason);
+            get(spans);
             switch (state) {
             case ChatLineDelivery::State::delivered:
                 value = ChatLineDelivery::delivered();
@@ -115,7 +118,7 @@ public:
                 value = ChatLineDelivery::stored();
                 break;
             case ChatLineDelivery::State::failed:
-                value = ChatLineDelivery::failed(std::move(reason));
+                value = ChatLineDelivery::failed(Sentence::noted(reason, std::move(spans)));
                 break;
             }
         } else if constexpr (IsOptional<T>::value) {

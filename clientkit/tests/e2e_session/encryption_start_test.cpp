@@ -64,7 +64,7 @@ TEST_F(EncryptionStartTest, AClientThatCannotStartSaysSoAndNothingGoesPlainUntil
     settle();
     EXPECT_TRUE(plainTexts().empty());
     EXPECT_EQ(lineWith("grace", "first try")->delivery,
-              ChatLineDelivery::failed(std::string(Encryption::notRunningText)));
+              ChatLineDelivery::failed(Sentence::words(Encryption::notRunningText)));
     client->sendIM("Grace", "sent again", {});
     settle();
     EXPECT_EQ(plainTexts(), (std::vector<std::string>{"sent again"}));
@@ -102,7 +102,7 @@ TEST_F(EncryptionStartTest, ATalkKnownToBeEncryptedNeedsTheMembersWordWhereTheSe
     client->sendIM("Mary", "never encrypted", {});
     testing::settle(*client, plain);
     EXPECT_EQ(lineWith("grace", "first try")->delivery,
-              ChatLineDelivery::failed(std::string(Encryption::notRunningText)));
+              ChatLineDelivery::failed(Sentence::words(Encryption::notRunningText)));
     client->sendIM("Grace", "sent again", {});
     testing::settle(*client, plain);
     std::vector<std::string> sent;

@@ -190,7 +190,7 @@ class ARename : public StoreOwnerTest<RenameCase> {
 protected:
     static void rename(ChatClient& client) {
         bool renamed = false;
-        client.account().changeScreenName("Adeline", [&](const std::optional<std::string>& refused) {
+        client.account().changeScreenName("Adeline", [&](const std::optional<Sentence>& refused) {
             EXPECT_EQ(refused, std::nullopt);
             renamed = true;
         });

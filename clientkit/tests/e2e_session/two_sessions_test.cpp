@@ -96,7 +96,8 @@ TEST_P(AnotherAccountUnderTheName, LeavesTheConversationWithThatAccountAndARefus
     };
     ASSERT_TRUE(eventually(refused));
     settle(*ada);
-    EXPECT_EQ(ada->line("grace", "who is this?")->delivery.reason(), IMRules::otherHolderReason(other, real));
+    EXPECT_EQ(ada->line("grace", "who is this?")->delivery.reason().sent(),
+              IMRules::otherHolderReason(other, real));
     EXPECT_TRUE(server.receivedOf<client::EncryptedIM>().empty());
     EXPECT_TRUE(server.receivedOf<client::Im>().empty());
 }
@@ -131,7 +132,7 @@ TEST_F(TwoSessionsTest, AChangedDeviceListIsSealedAgainAndADowngradeFailsOnceThe
         const ChatLine* line = ada->line("grace", "not in the clear");
         return line != nullptr && line->delivery.state() == ChatLineDelivery::State::failed;
     }));
-    EXPECT_EQ(ada->line("grace", "not in the clear")->delivery.reason(), E2EClient::downgradeText);
+    EXPECT_EQ(ada->line("grace", "not in the clear")->delivery.reason().sent(), E2EClient::downgradeText);
 
     ada->session->sendIM("Grace", "in the clear on purpose", {});
     ASSERT_TRUE(eventually([&] { return grace->line("ada", "in the clear on purpose") != nullptr; }));

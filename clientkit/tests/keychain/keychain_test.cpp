@@ -4,6 +4,7 @@
 // whose daemon is left waiting on a prompter that never answers.
 // GLib's headers before Qt's, whose `signals` they use as a name.
 #include "clientkit/tests/keychain/silent_prompter.hpp"
+#include "clientkit/tests/refusal_text.hpp"
 #include <libsecret/secret.h>
 
 #include "clientkit/keychain/keychain.hpp"
@@ -493,7 +494,7 @@ public:
     }
     void take(Step step) {
         bool answered = false;
-        const auto done = [&answered](const std::optional<std::string>& error) {
+        const auto done = [&answered](const testing::RefusalText& error) {
             EXPECT_EQ(error, std::nullopt);
             answered = true;
         };

@@ -225,7 +225,7 @@ TEST_F(LockerTwoDevices, AGalleryShareGoesIntoAnotherMembersLockerAndOntoTheirCo
     std::optional<Answer<GalleryItem>> missing;
     other.locker->lookUp("zzzzzzzz", [&](const Answer<GalleryItem>& answer) { missing = answer; });
     ASSERT_TRUE(eventually([&] { return missing.has_value(); }));
-    EXPECT_EQ(*missing, (Answer<GalleryItem>(Refusal{"That share isn't in the gallery."})));
+    EXPECT_EQ(*missing, (Answer<GalleryItem>(Refusal::said("That share isn't in the gallery."))));
 
     std::optional<std::optional<std::string>> got;
     other.locker->get(id, [&](const auto& failure) { got = failure; });

@@ -298,7 +298,7 @@ TEST_F(Connection, DeliveryOfSentMessages) {
     EXPECT_EQ(lines[2].delivery, ChatLine::Delivery::failed("Signed off."));
     connection.sendIM("bob", "late");
     EXPECT_EQ(connection.conversations().at("bob").back().delivery,
-              ChatLine::Delivery::failed("You're not signed on to aim.example."));
+              ChatLine::Delivery::failed(Sentence::of("You're not signed on to %1.", {"aim.example"})));
     connection.fetchInfo("bob");
     EXPECT_EQ(
         connection.infos().at("bob"),

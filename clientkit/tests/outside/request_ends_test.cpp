@@ -179,7 +179,8 @@ TEST_F(OSCARRequestEnds, AnInfoAndAnIMTheServerNeverAnswersRunOutAndSaySo) {
     timers.advance(NetworkConnection::answerTimeout);
     const std::string reason = "No answer from 127.0.0.1 in 60 seconds.";
     EXPECT_EQ(unavailableReason(ann->connection(), "bobsmith"), reason);
-    EXPECT_EQ(line().delivery, ChatLine::Delivery::failed(reason));
+    EXPECT_EQ(line().delivery.state(), ChatLine::Delivery::State::failed);
+    EXPECT_EQ(line().delivery.reason().sent(), reason);
     EXPECT_TRUE(ann->connection().isOnline()) << "a request running out is no reason to sign off";
 }
 

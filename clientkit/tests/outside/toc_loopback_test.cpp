@@ -81,7 +81,8 @@ TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
     ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return !c.buddies().at("rontoc").online; }));
     tia->connection().sendIM("rontoc", "are you there?");
     // The refusal marks that IM, after its line first showed it sent, and not the one that went through.
-    const ChatLine::Delivery refused = ChatLine::Delivery::failed("Ron Toc isn't signed on.");
+    const ChatLine::Delivery refused =
+        ChatLine::Delivery::failed(Sentence::of("%1 isn't signed on.", {"Ron Toc"}));
     ASSERT_TRUE(tia->waitFor([&](NetworkConnection& c) {
         const auto& lines = c.conversations().at("rontoc");
         return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) {

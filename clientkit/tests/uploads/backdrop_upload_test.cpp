@@ -19,8 +19,9 @@ protected:
         BackdropUpload* upload = BackdropUpload::start(client->rooms(), client->uploads(), path, "Den");
         QObject::connect(upload, &BackdropUpload::progressed,
                          [this](double fraction) { progress.push_back(fraction); });
-        QObject::connect(upload, &BackdropUpload::ended,
-                         [this](const std::optional<std::string>& problem) { endings.push_back(problem); });
+        QObject::connect(upload, &BackdropUpload::ended, [this](const std::optional<Sentence>& problem) {
+            endings.push_back(problem ? std::optional(problem->sent()) : std::nullopt);
+        });
     }
 
     QString picture(const QString& name, QSize size) {
