@@ -420,6 +420,20 @@ void showOnScreen(QWidget& window) {
 
 class Rules : public QObject {
 public:
+    static Rules*& installed() {
+        static Rules* rules = nullptr;
+        return rules;
+    }
+
+    bool goToWaitingSheetOf(QWidget& window) {
+        QWidget* waiting = waitingSheetOf(window);
+        if (waiting == nullptr || waiting == &window) {
+            return false;
+        }
+        goTo(*waiting);
+        return true;
+    }
+
     Rules() {
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, &Rules::keysMoved);
@@ -844,9 +858,17 @@ void install() {
     }
     static QPointer<QObject> rules;
     if (!rules) {
-        rules = new Rules;
-        rules->setParent(qApp);
+        auto* made = new Rules;
+        made->setParent(qApp);
+        rules = made;
+        Rules::installed() = made;
     }
+}
+
+bool goToWaitingSheet(QWidget& window) {
+    install();
+    Rules* rules = Rules::installed();
+    return rules != nullptr && rules->goToWaitingSheetOf(*window.window());
 }
 
 void present(QDialog& sheet, WindowOpening opening) {
