@@ -746,28 +746,31 @@ MyStatusFacts BuddyListWindow::statusFacts() const {
 }
 
 void BuddyListWindow::handlePendingAdd() {
-    const auto pending = models_.session.pendingAdd();
-    // One on the Add a Buddy sheet already would be lost in it: the next waits for it to close.
-    if (!pending || qobject_cast<AddBuddySheet*>(sheets_->sheet()) != nullptr) {
+    // One Add a Buddy at a time, shown or still waiting behind another sheet: a name given to it now
+    // would take the place of the one it holds. The next comes once it closes.
+    if (sheets_->isAsked("addBuddy") || sheets_->isAsked("handedAdd") ||
+        qobject_cast<AddBuddySheet*>(sheets_->sheet()) != nullptr) {
         return;
     }
-    models_.session.setPendingAdd(std::nullopt);
-    auto prefill =
-        BuddyListRules::addPrefill(pending->name, models_.buddyList.buddies(), models_.account.screenName());
-    if (auto* said = std::get_if<Sentence>(&prefill)) {
-        models_.session.setLastError(std::move(*said));
-        return;
-    }
-    switch (MemberRequest::judged(pending->opening)) {
-    case WindowOpening::byMember:
-        addPrefill_ = std::get<std::string>(std::move(prefill));
-        sheets_->ask("addBuddy");
-        return;
-    case WindowOpening::bySession:
-    case WindowOpening::byAnswer:
-        handedAddPrefill_ = std::get<std::string>(std::move(prefill));
-        sheets_->ask("handedAdd");
-        return;
+    while (auto pending = models_.session.takePendingAdd()) {
+        auto prefill = BuddyListRules::addPrefill(pending->name, models_.buddyList.buddies(),
+                                                  models_.account.screenName());
+        if (auto* said = std::get_if<Sentence>(&prefill)) {
+            // Said, and the next waiting is looked at.
+            models_.session.setLastError(std::move(*said));
+            continue;
+        }
+        switch (MemberRequest::judged(pending->opening)) {
+        case WindowOpening::byMember:
+            addPrefill_ = std::get<std::string>(std::move(prefill));
+            sheets_->ask("addBuddy");
+            return;
+        case WindowOpening::bySession:
+        case WindowOpening::byAnswer:
+            handedAddPrefill_ = std::get<std::string>(std::move(prefill));
+            sheets_->ask("handedAdd");
+            return;
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -174,11 +175,13 @@ unsigned& windowsAskedFor() {
     return asks;
 }
 
-// The member just asked for a window other than this one: it gets the keys, not this one. Asking for
-// the window itself (going back to the list, then to its sheet) leaves the keys to come back to it.
-bool anotherWindowJustAskedFor(const QWidget& window) {
+// The member asked for a window other than this one while the closing sheet had the keys (its answer
+// opening a chat, say): that window gets them, not this one. Asking for the window itself (going back
+// to the list, then to its sheet) leaves the keys to come back to it; a window asked for before the
+// sheet took the keys is not where its answer goes, however soon after it closes.
+bool anotherWindowAskedForSince(unsigned asks, const QWidget& window) {
     const QWidget* asked = windowAskedFor();
-    return windowJustAskedFor() && asked != nullptr && asked != &window && asked->isVisible();
+    return windowsAskedFor() != asks && asked != nullptr && asked != &window && asked->isVisible();
 }
 
 // Another sheet or alert is up on the same window: a window shows one at a time.
@@ -294,6 +297,8 @@ public:
     // Whether the keys came to the sheet from another program (Alt+Tab, the taskbar), when the window
     // manager's fallback at its close could be that program.
     bool reachedFromAnotherProgram = false;
+    // How many windows the member had asked for when the sheet last took the keys.
+    unsigned windowsAskedForAtKeys = 0;
 };
 
 // Keys that don't reach a sheet the session put up: any key already held down when it took the
@@ -415,6 +420,20 @@ void showOnScreen(QWidget& window) {
 
 class Rules : public QObject {
 public:
+    static Rules*& installed() {
+        static Rules* rules = nullptr;
+        return rules;
+    }
+
+    bool goToWaitingSheetOf(QWidget& window) {
+        QWidget* waiting = waitingSheetOf(window);
+        if (waiting == nullptr || waiting == &window) {
+            return false;
+        }
+        goTo(*waiting);
+        return true;
+    }
+
     Rules() {
         qApp->installEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, &Rules::keysMoved);
@@ -436,6 +455,7 @@ protected:
             return keyArrives(*widget, static_cast<QKeyEvent&>(*event));
         case QEvent::MouseButtonPress:
             lastMousePress().start();
+            memberTime_ = static_cast<uint32_t>(static_cast<QInputEvent*>(event)->timestamp());
             ++moveCount();
             // A click is the member choosing where the keys go.
             handBack_ = {};
@@ -471,6 +491,9 @@ protected:
                 if (auto* guard = partOf<KeyGuard>(*widget)) {
                     guard->tookKeyboard();
                 }
+                if (auto* back = partOf<HandBack>(*widget)) {
+                    back->windowsAskedForAtKeys = windowsAskedFor();
+                }
                 // Any window taking the keys ends a hand-back: the sheet's own, with its field.
                 keysLanded(*widget);
             }
@@ -495,6 +518,7 @@ private:
     bool keyArrives(QWidget& receiver, const QKeyEvent& key) {
         if (key.type() == QEvent::KeyPress) {
             lastKeyPress().start();
+            memberTime_ = static_cast<uint32_t>(key.timestamp());
             ++moveCount();
             // The member types where the keys are now: nothing is handed back over that.
             handBack_ = {};
@@ -551,6 +575,7 @@ private:
             }
             back->host = host;
             back->field = host->focusWidget();
+            back->windowsAskedForAtKeys = windowsAskedFor();
         }
         // The show event comes before the window is mapped, so the flag still counts for this showing.
         const bool unasked = opensUnasked(widget);
@@ -637,7 +662,13 @@ private:
         }
         QuietSheet::wake(sheet);
         if (auto* back = partOf<HandBack>(sheet)) {
-            const bool cameFromAnother = lastUsed_ && lastUsed_ != &sheet && lastUsed_->isVisible();
+            // Reached from another program, it closes onto its own window: what the member used before
+            // they left is no longer where they are. Qt tells the window activated before it says the
+            // keys moved, so the move may not be counted yet.
+            const bool fromAnotherProgram =
+                keysWindow_ == sheet.windowHandle() ? back->reachedFromAnotherProgram : keysWindow_.isNull();
+            const bool cameFromAnother =
+                !fromAnotherProgram && lastUsed_ && lastUsed_ != &sheet && lastUsed_->isVisible();
             QWidget* from = cameFromAnother ? lastUsed_.data() : hostOf(sheet);
             back->host = from;
             back->field = from != nullptr ? from->focusWidget() : nullptr;
@@ -662,17 +693,22 @@ private:
         }
     }
 
-    // The window under a sheet that closes with the keys is asked for them before the sheet unmaps, for
-    // the window manager would fall back to the window that had them before, which may be another
-    // program's (the member came by Alt+Tab). Asked ahead of the unmap on the display's one stream, it
-    // has them once the sheet is gone; a click into another program after it still wins.
+    // The window a sheet that closes with the keys hands them to has them before the sheet unmaps: the
+    // window manager would fall back to a window of its own choosing, which may be another program's
+    // (the member came by Alt+Tab), and asked through it the window loses that race on a loaded machine.
+    // Moved ahead of the unmap on the display's one stream, it has them once the sheet is gone; a click
+    // into another program after the member's key still wins. Reached from another program, the window
+    // is also raised, as the sheet waited beside it.
     void closing(const QWidget& sheet) {
         const HandBack* back = partOf<HandBack>(sheet);
-        if (!hasKeys(sheet) || back == nullptr || !back->reachedFromAnotherProgram || !back->host ||
-            !back->host->isVisible() || anotherWindowJustAskedFor(*back->host)) {
+        if (!hasKeys(sheet) || back == nullptr || !back->host || !back->host->isVisible() ||
+            anotherWindowAskedForSince(back->windowsAskedForAtKeys, *back->host)) {
             return;
         }
-        back->host->activateWindow();
+        DesktopKeys::moveWithin(*back->host, memberTime_);
+        if (back->reachedFromAnotherProgram) {
+            back->host->activateWindow();
+        }
     }
 
     bool hasKeys(const QWidget& sheet) const {
@@ -691,7 +727,7 @@ private:
         }
         const HandBack* back = partOf<HandBack>(sheet);
         if (!hasKeys(sheet) || back == nullptr || !back->host || !back->host->isVisible() ||
-            anotherWindowJustAskedFor(*back->host)) {
+            anotherWindowAskedForSince(back->windowsAskedForAtKeys, *back->host)) {
             return;
         }
         handBack_ = {back->host, back->field, windowsAskedFor()};
@@ -730,8 +766,8 @@ private:
     // is the window asked again: gone to another program, or where the desktop can't say, they are the
     // member's. Named to a window of ours that Qt hasn't heard of yet, its activation ends it (above).
     void keysMoved(const QWindow* keys) {
-        const bool cameFromOutside = !appHadKeys_;
-        appHadKeys_ = keys != nullptr;
+        const bool cameFromOutside = keysWindow_.isNull();
+        keysWindow_ = keys;
         if (keys != nullptr) {
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 if (HandBack* back = partOf<HandBack>(*window);
@@ -793,8 +829,11 @@ private:
     PendingHandBack handBack_;
 
     QPointer<QWidget> active_;
-    // Whether a window of the application had the keys at the last move of them.
-    bool appHadKeys_ = false;
+    // The window of the application that had the keys at the last move of them: none when they were
+    // elsewhere, and none once it is destroyed, which Qt doesn't tell as a move.
+    QPointer<const QWindow> keysWindow_;
+    // The display's time of the member's last key or press.
+    uint32_t memberTime_ = 0;
     // The last window the member used that is not a sheet waiting for them.
     QPointer<QWidget> lastUsed_;
 };
@@ -819,9 +858,17 @@ void install() {
     }
     static QPointer<QObject> rules;
     if (!rules) {
-        rules = new Rules;
-        rules->setParent(qApp);
+        auto* made = new Rules;
+        made->setParent(qApp);
+        rules = made;
+        Rules::installed() = made;
     }
+}
+
+bool goToWaitingSheet(QWidget& window) {
+    install();
+    Rules* rules = Rules::installed();
+    return rules != nullptr && rules->goToWaitingSheetOf(*window.window());
 }
 
 void present(QDialog& sheet, WindowOpening opening) {

@@ -30,6 +30,8 @@ void install();
 // don't answer it; once gone to (a click, F6, Tab, or the window manager giving it the keys at the
 // member's Alt+Tab or click on its frame), it answers at once.
 void present(QDialog& sheet, WindowOpening opening);
+// The member goes to the sheet waiting beside this window, as with its go-to key; false when none waits.
+bool goToWaitingSheet(QWidget& window);
 // Whether the member pressed a key a moment ago: what the session puts up waits for a pause.
 bool memberIsTyping();
 // What counts as a pause in typing, in milliseconds.

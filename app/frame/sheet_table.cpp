@@ -52,7 +52,10 @@ std::function<std::optional<std::string>()> SheetTable::asked(const std::string&
 const SheetRow* SheetTable::wantedRow(std::string& identity) const {
     for (const WindowOpening opening : {WindowOpening::byMember, WindowOpening::bySession}) {
         for (const SheetRow& row : rows_) {
-            if (row.opening != opening) {
+            // An answer to the member's request comes when the session has it, among the session's.
+            const WindowOpening comes =
+                row.opening == WindowOpening::byAnswer ? WindowOpening::bySession : row.opening;
+            if (comes != opening) {
                 continue;
             }
             if (auto wanted = row.wanted()) {

@@ -60,6 +60,8 @@ public:
     void ask(const std::string& kind);
     // A row's `wanted` for a kind that is only asked for.
     std::function<std::optional<std::string>()> asked(const std::string& kind) const;
+    // Whether the kind is asked for and not dismissed yet: on screen, or waiting to come up.
+    bool isAsked(const std::string& kind) const { return asked_.contains(kind); }
 
     // Shows, replaces or closes the sheet after the wishes changed.
     void update();

@@ -1,6 +1,7 @@
 #include "app/platform/desktop_keys.hpp"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -47,12 +48,25 @@ bool viewable(xcb_connection_t* connection, xcb_window_t window) {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-} // namespace
-
-Holder holder() {
+xcb_connection_t* displayOf() {
     const auto* x11 =
         qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+void moveWithin(const QWidget& to, uint32_t userTime) {
+    xcb_connection_t* connection = displayOf();
+    if (connection == nullptr || userTime == XCB_CURRENT_TIME || to.windowHandle() == nullptr) {
+        return;
+    }
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(to.winId()), userTime);
+    xcb_flush(connection);
+}
+
+Holder holder() {
+    xcb_connection_t* connection = displayOf();
     if (connection == nullptr) {
         return Holder::unknown;
     }

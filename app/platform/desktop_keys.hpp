@@ -2,6 +2,10 @@
 // Which window of the desktop has the keyboard, as the window manager says. Qt only knows whether one
 // of this program's windows has it; "none of ours" may mean no window has the keys or that another
 // program has them, and only the desktop can tell the two apart.
+#include <cstdint>
+
+class QWidget;
+
 namespace velmorin::DesktopKeys {
 
 enum class Holder {
@@ -15,5 +19,14 @@ enum class Holder {
 
 // Asked of the window manager each time: a round trip to the display.
 Holder holder();
+
+// Moves the keys from the window of this program that has them to another of its windows, on the
+// display's own stream, ahead of whatever this program sends next. A window closing with the keys hands
+// them on this way before it goes off the screen, so that the window manager, which picks a window of
+// its own when the one with the keys goes (perhaps another program's), has nothing to pick: asked
+// through the window manager instead, the two race. `userTime` is the display's time of the member's
+// key or press that closed it: a move the member made on the desktop after that wins over this one.
+// Nothing is done off X11, or with no time to give.
+void moveWithin(const QWidget& to, uint32_t userTime);
 
 } // namespace velmorin::DesktopKeys

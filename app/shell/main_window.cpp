@@ -156,7 +156,9 @@ std::vector<SheetRow> MainWindow::sheetRows() {
                  pending.answer(false);
              }
          },
-         WindowOpening::bySession},
+         // The answer to the member's Sign On: theirs, with the keys, while they are still at the form;
+         // on a reconnect, or once they moved on, it waits beside the window.
+         WindowOpening::byAnswer},
         // A request left unanswered comes straight back.
         {"buddyRequest",
          20,

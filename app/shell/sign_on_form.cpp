@@ -1,6 +1,8 @@
 #include "app/shell/sign_on_form.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/frame/keyboard_focus.hpp"
+#include "app/frame/member_request.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/colour/rich_text_ink.hpp"
@@ -32,6 +34,7 @@
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -203,6 +206,8 @@ void SignOnForm::build() {
         connect(shortcut, &QShortcut::activated, submit_, [this] {
             if (submit_->isEnabled()) {
                 submit_->click();
+            } else if (!SignOnRules::fieldsTakeTyping(models_.connection.state())) {
+                lockedKey();
             }
         });
     }
@@ -342,6 +347,7 @@ void SignOnForm::bindSettings() {
     });
     connect(&models_.connection, &ConnectionStatus::stateChanged, this, &SignOnForm::refresh);
     connect(&models_.session, &SessionControls::lastErrorChanged, this, &SignOnForm::refresh);
+    connect(&models_.session, &SessionControls::trustPromptChanged, this, &SignOnForm::refresh);
     connect(&models_.session, &SessionControls::codeRequestChanged, this, [this] {
         // A new request, a refused code or the end of the code step: the field starts empty.
         fields_.code.clear();
@@ -421,7 +427,34 @@ void SignOnForm::submit() {
         refresh();
         return;
     }
+    // What the connecting asks of the member (a certificate to trust) is the answer to this.
+    MemberRequest::now();
     models_.session.signOn(std::get<ChatClient::SignOnDetails>(submission));
+}
+
+// While connecting the fields are locked. A click on one says why; Return or Escape there goes to the
+// question the connecting waits on, beside the window, which those keys then answer, or says why.
+bool SignOnForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field == nullptr || !field->isReadOnly()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        triedLocked_ = true;
+        refresh();
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        lockedKey();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SignOnForm::lockedKey() {
+    if (KeyboardFocus::goToWaitingSheet(*this)) {
+        return;
+    }
+    triedLocked_ = true;
+    refresh();
 }
 
 void SignOnForm::showEvent(QShowEvent* event) {
@@ -498,9 +531,19 @@ void SignOnForm::refresh() {
     for (QLineEdit* field : {name_, password_, code_, confirm_, invite_, server_}) {
         if (field != nullptr) {
             field->setReadOnly(!takesTyping);
+            field->installEventFilter(this);
         }
     }
-    const auto notYet = SignOnRules::notYet(fields_, models_.connection.state(), request);
+    if (takesTyping) {
+        triedLocked_ = false;
+    }
+    auto notYet = SignOnRules::notYet(fields_, models_.connection.state(), request);
+    if (!takesTyping && triedLocked_) {
+        notYet = models_.session.trustPrompt()
+                     ? "The form is locked while Velmorin connects: first answer whether to trust the "
+                       "server's certificate, beside this window (F6 goes to it)."
+                     : "The form is locked while Velmorin connects.";
+    }
     FailureLine::show(*notYet_, notYet ? Sentence::words(*notYet) : Sentence{});
     submit_->setAccessibleDescription(notYet ? qs(*notYet) : QString());
     modeLink_->setText(QStringLiteral("<a href=\"#\">%1</a>")

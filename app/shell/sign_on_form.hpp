@@ -48,6 +48,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -58,6 +59,8 @@ private:
     void pickAvatar(const std::string& avatar);
     void switchMode();
     void submit();
+    // Return or Escape while the fields are locked.
+    void lockedKey();
     void refresh();
 
     Models models_;
@@ -91,6 +94,8 @@ private:
     std::vector<QWidget*> codeRow_;
     std::vector<QWidget*> registerRows_;
     bool placedKeys_ = false;
+    // The member clicked a field locked while connecting: the form says why until it unlocks.
+    bool triedLocked_ = false;
 };
 
 } // namespace velmorin

@@ -5,6 +5,7 @@
 #include "app/buddylist/buddy_sections.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/live_banner.hpp"
+#include "app/frame/quiet_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/shell/app_menus.hpp"
 #include "app/shell/main_window.hpp"
@@ -415,6 +416,43 @@ TEST_F(SignOnTest, EscapeRefusesOnceAndTheFormShowsWhy) {
     EXPECT_TRUE(ServerTrust::pinned(*defaults).empty());
     EXPECT_EQ(client->state(), State::signedOff);
     EXPECT_EQ(main->sheet(), nullptr);
+}
+
+// Behind the trust question the form is locked. Asked at once for the member's Sign On, the question
+// is theirs, over the form, and Escape answers it. Asked after they clicked on, it waits beside the
+// window: the locked field clicked says why, and Escape there goes to the question, whose own Escape
+// then answers it.
+TEST_F(SignOnTest, TheTrustQuestionHasTheKeysOverTheLockedForm) {
+    LoopbackServer server({.tls = TestCertificates::selfSigned()});
+    server.addAccount("Ada", "lovelace");
+    open(server, true);
+    const auto notYet = [this] { return child<QLabel>(*form(), "notYet")->text().toStdString(); };
+    type("password", "lovelace");
+    submit()->click();
+    ASSERT_TRUE(eventually([&] { return main->sheet() != nullptr && main->sheet()->isVisible(); }));
+    EXPECT_EQ(main->sheet()->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(QuietSheet::waitsForMember(*main->sheet()));
+    QTest::keyClick(main->sheet(), Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return client->state() == State::signedOff; }));
+    EXPECT_EQ(message(), "Didn't connect: you chose not to trust this server.");
+
+    submit()->click();
+    auto* name = child<QLineEdit>(*form(), "name");
+    ASSERT_TRUE(name->isReadOnly());
+    QTest::mouseClick(name, Qt::LeftButton);
+    EXPECT_EQ(notYet(), "The form is locked while Velmorin connects.");
+    ASSERT_TRUE(eventually([&] { return main->sheet() != nullptr && main->sheet()->isVisible(); }));
+    QPointer<QDialog> sheet = main->sheet();
+    EXPECT_TRUE(QuietSheet::waitsForMember(*sheet));
+    EXPECT_NE(notYet().find("first answer whether to trust the server's certificate"), std::string::npos)
+        << notYet();
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_FALSE(QuietSheet::waitsForMember(*sheet)) << "Escape in the locked form didn't go to it";
+    EXPECT_EQ(client->state(), State::connecting);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return client->state() == State::signedOff; }));
+    EXPECT_TRUE(ServerTrust::pinned(*defaults).empty());
 }
 
 TEST_F(SignOnTest, AChangedCertificateShowsBothFingerprints) {

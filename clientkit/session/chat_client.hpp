@@ -262,11 +262,26 @@ public:
     void setInBackground(const bool& value) {
         assign(values_.inBackground, value, &ChatClient::inBackgroundChanged);
     }
-    const std::optional<PendingAdd>& pendingAdd() const {
-        return values_.pendingAdd;
+    const PendingAdds& pendingAdds() const {
+        return values_.pendingAdds;
     }
-    void setPendingAdd(const std::optional<PendingAdd>& value) {
-        assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged);
+    // Behind those already waiting; false when the list is full and it was let go (counted there).
+    bool offerPendingAdd(PendingAdd add) {
+        if (!values_.pendingAdds.offer(std::move(add))) {
+            return false;
+        }
+        emit pendingAddChanged();
+        return true;
+    }
+    // The oldest waiting, taken off the list by the window that shows it: no word goes out of that,
+    // for the window taking it is the one listening.
+    std::optional<PendingAdd> takePendingAdd() {
+        if (values_.pendingAdds.empty()) {
+            return std::nullopt;
+        }
+        PendingAdd first = values_.pendingAdds[0];
+        values_.pendingAdds.erase(values_.pendingAdds.begin());
+        return first;
     }
     const std::optional<std::string>& pendingGalleryShare() const {
         return values_.pendingGalleryShare;

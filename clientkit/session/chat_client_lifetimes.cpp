@@ -16,7 +16,7 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::serverCapabilities>(Lifetime::signOn, &ChatClient::serverCapabilitiesChanged),
         lived<&SessionValues::stats>(Lifetime::signOn, &ChatClient::statsChanged),
         lived<&SessionValues::inBackground>(Lifetime::installation, &ChatClient::inBackgroundChanged),
-        lived<&SessionValues::pendingAdd>(Lifetime::installation, &ChatClient::pendingAddChanged),
+        lived<&SessionValues::pendingAdds>(Lifetime::installation, &ChatClient::pendingAddChanged),
         lived<&SessionValues::pendingGalleryShare>(Lifetime::installation,
                                                    &ChatClient::pendingGalleryShareChanged),
         lived<&SessionValues::tourStep>(Lifetime::installation, &ChatClient::tourStepChanged),

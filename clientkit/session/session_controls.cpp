@@ -75,12 +75,12 @@ void SessionControls::endTour() {
     session_.endTour();
 }
 
-const std::optional<PendingAdd>& SessionControls::pendingAdd() const {
-    return session_.pendingAdd();
+const PendingAdds& SessionControls::pendingAdds() const {
+    return session_.pendingAdds();
 }
 
-void SessionControls::setPendingAdd(const std::optional<PendingAdd>& value) {
-    session_.setPendingAdd(value);
+std::optional<PendingAdd> SessionControls::takePendingAdd() {
+    return session_.takePendingAdd();
 }
 
 const std::optional<std::string>& SessionControls::pendingGalleryShare() const {

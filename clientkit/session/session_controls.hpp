@@ -52,9 +52,9 @@ public:
     void nextTourStep();
     void endTour();
 
-    // A buddy to add and a gallery picture to share, handed to the buddy list, which takes them.
-    const std::optional<PendingAdd>& pendingAdd() const;
-    void setPendingAdd(const std::optional<PendingAdd>& value);
+    // Buddies to add and a gallery picture to share, handed to the buddy list, which takes them.
+    const PendingAdds& pendingAdds() const;
+    std::optional<PendingAdd> takePendingAdd();
     const std::optional<std::string>& pendingGalleryShare() const;
     void setPendingGalleryShare(const std::optional<std::string>& value);
 

@@ -169,12 +169,11 @@ TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
         SCOPED_TRACE(test.link);
         windows.clear();
         platform->opened.clear();
-        client->setPendingAdd(std::nullopt);
         client->setLastError(std::nullopt);
         client->apps().openVelmorinLink(test.link);
         EXPECT_EQ(windows, test.windows);
         EXPECT_EQ(platform->opened, test.opened);
-        EXPECT_EQ(client->pendingAdd(),
+        EXPECT_EQ(client->takePendingAdd(),
                   test.pendingAdd ? std::optional(PendingAdd{*test.pendingAdd}) : std::nullopt);
         // A link that does nothing says so.
         const bool acted = !test.windows.empty() || !test.opened.empty() || test.pendingAdd;
@@ -236,11 +235,10 @@ TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.link.substr(0, 40));
-        client->setPendingAdd(std::nullopt);
         client->setLastError(std::nullopt);
         const int before = platform->activations;
         client->apps().openAddLink(test.link);
-        EXPECT_EQ(client->pendingAdd(),
+        EXPECT_EQ(client->takePendingAdd(),
                   test.pendingAdd ? std::optional(PendingAdd{*test.pendingAdd}) : std::nullopt);
         EXPECT_EQ(platform->activations - before, test.pendingAdd ? 1 : 0);
         if (test.pendingAdd) {
@@ -269,9 +267,32 @@ TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare
     client->setPendingGalleryShare(std::nullopt);
     client->apps().openAddLink("velmorin://add/Moss", WindowOpening::bySession);
     client->apps().openAddLink("velmorin://gallery/abcdefgh", WindowOpening::bySession);
-    EXPECT_EQ(client->pendingAdd(), (PendingAdd{"Moss", WindowOpening::bySession}));
+    EXPECT_EQ(client->takePendingAdd(), (PendingAdd{"Moss", WindowOpening::bySession}));
     EXPECT_EQ(client->pendingGalleryShare(), "abcdefgh");
     EXPECT_EQ(platform->activations, before + 1);
+}
+
+// Add links handed while others wait queue behind them, in the order handed; a flood past the bound is
+// let go, each one said with the count so far, and what waits is untouched by it.
+TEST_F(AppRequestTest, AddLinksWaitInTheOrderHandedAndAFloodIsLetGoAndSaid) {
+    std::vector<std::string> handed;
+    for (std::size_t at = 0; at < mostPendingAdds + 2; ++at) {
+        handed.push_back("Name" + std::to_string(at));
+        client->apps().openAddLink("velmorin://add/" + handed.back(), WindowOpening::bySession);
+    }
+    EXPECT_EQ(client->lastError(), "Velmorin can't open this link: 20 add links already wait, so the one for "
+                                   "Name21 was let go (2 links let go so far).");
+    const auto said = client->lastErrorPieces();
+    ASSERT_TRUE(said);
+    ASSERT_EQ(said->spans.size(), 1U);
+    EXPECT_EQ(said->text.substr(said->spans[0].from, said->spans[0].to - said->spans[0].from), "Name21");
+    for (std::size_t at = 0; at < mostPendingAdds; ++at) {
+        EXPECT_EQ(client->takePendingAdd(), (PendingAdd{handed[at], WindowOpening::bySession}));
+    }
+    EXPECT_FALSE(client->takePendingAdd());
+    // Room again once they were taken.
+    client->apps().openAddLink("velmorin://add/Late", WindowOpening::bySession);
+    EXPECT_EQ(client->takePendingAdd(), (PendingAdd{"Late", WindowOpening::bySession}));
 }
 
 TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {

@@ -508,28 +508,55 @@ TEST_F(BuddyListWindowTest, ADeclinedRequestKeepsItsWordsOnTheStripAndInItsToolt
 }
 
 TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
-    client->setPendingAdd(PendingAdd{"ANN"});
-    EXPECT_FALSE(client->pendingAdd());
-    client->setPendingAdd(PendingAdd{"ada"});
-    EXPECT_FALSE(client->pendingAdd());
+    client->offerPendingAdd(PendingAdd{"ANN"});
+    client->offerPendingAdd(PendingAdd{"ada"});
+    EXPECT_TRUE(client->pendingAdds().empty());
     QTest::qWait(50);
     EXPECT_EQ(list->sheet(), nullptr);
-    client->setPendingAdd(PendingAdd{"Zed"});
+    client->offerPendingAdd(PendingAdd{"Zed"});
     QWidget* sheet = sheetOf<AddBuddySheet>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(child<QLineEdit>(*sheet, "buddyName")->text(), "Zed");
     EXPECT_TRUE(child<QPushButton>(*sheet, "add")->isEnabled());
 
-    // Another add link while the sheet is up waits for it, and comes up once it closes.
-    client->setPendingAdd(PendingAdd{"Moe"});
-    EXPECT_EQ(client->pendingAdd(), PendingAdd{"Moe"});
+    // Add links that come while the sheet is up wait for it, and come up once it closes, one after
+    // another in the order handed; one for a buddy already listed is said and passed over.
+    for (const char* name : {"Moe", "ada", "Kit"}) {
+        client->offerPendingAdd(PendingAdd{name});
+    }
     EXPECT_EQ(child<QLineEdit>(*sheet, "buddyName")->text(), "Zed");
+    for (const char* next : {"Moe", "Kit"}) {
+        SCOPED_TRACE(next);
+        static_cast<QDialog*>(sheet)->reject();
+        ASSERT_TRUE(eventually([&] {
+            auto* shown = qobject_cast<AddBuddySheet*>(list->sheet());
+            sheet = shown;
+            return shown != nullptr && child<QLineEdit>(*shown, "buddyName")->text() == next;
+        }));
+    }
+    EXPECT_TRUE(client->pendingAdds().empty());
     static_cast<QDialog*>(sheet)->reject();
-    ASSERT_TRUE(eventually([&] {
-        const auto* next = qobject_cast<AddBuddySheet*>(list->sheet());
-        return next != nullptr && child<QLineEdit>(*next, "buddyName")->text() == "Moe";
-    }));
-    EXPECT_FALSE(client->pendingAdd());
+    ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
+
+    // Handed over by another program, it waits quietly behind a sheet the session put up, and the links
+    // after it wait for it in turn.
+    server.send(member, server::Warned{.by = "Linus", .level = 10});
+    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr; }));
+    for (const char* name : {"Pam", "Quin"}) {
+        client->offerPendingAdd(PendingAdd{name, WindowOpening::bySession});
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(qobject_cast<AddBuddySheet*>(list->sheet()), nullptr);
+    client->account().setWarningNotice(std::nullopt);
+    for (const char* next : {"Pam", "Quin"}) {
+        SCOPED_TRACE(next);
+        ASSERT_TRUE(eventually([&] {
+            auto* shown = qobject_cast<AddBuddySheet*>(list->sheet());
+            sheet = shown;
+            return shown != nullptr && child<QLineEdit>(*shown, "buddyName")->text() == next;
+        }));
+        static_cast<QDialog*>(sheet)->reject();
+    }
 }
 
 TEST_F(BuddyListWindowTest, GroupAndBuddyMenusSendTheirRequests) {

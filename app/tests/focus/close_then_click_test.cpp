@@ -154,7 +154,8 @@ protected:
         std::vector<Row> found;
         for (SheetTable* sheets : {&main->findChild<MainWindow*>()->sheets(), &list().sheets()}) {
             for (const SheetRow& row : sheets->rows()) {
-                if (row.opening == WindowOpening::bySession) {
+                // An answer to the member's request comes as the session's sheets do.
+                if (row.opening != WindowOpening::byMember) {
                     const auto arrival = bySession.find(row.kind);
                     if (arrival == bySession.end()) {
                         ADD_FAILURE() << "the trial has no way to bring up the sheet " << row.kind;

@@ -87,7 +87,7 @@ protected:
         std::vector<SessionSheet> found;
         for (SheetTable* sheets : {&main->findChild<MainWindow*>()->sheets(), &list().sheets()}) {
             for (const SheetRow& row : sheets->rows()) {
-                if (row.opening != WindowOpening::bySession) {
+                if (row.opening == WindowOpening::byMember) {
                     continue;
                 }
                 const auto arrival = table.find(row.kind);

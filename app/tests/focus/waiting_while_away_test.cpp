@@ -166,6 +166,21 @@ protected:
         EXPECT_EQ(other_->text(), typedAway_) << "keys meant for the sheet reached the other program";
     }
 
+    // A sheet comes up while the member is in the other program; they reach it by the window manager
+    // alone (Alt+Tab, the taskbar) and close it with Escape: the keys are the main window's after.
+    void escapeASheetReachedByTheTaskbar() {
+        awayWhile([this] { handOver("file:///nowhere/Missing.velskin"); }, [] {});
+        QPointer<QDialog> sheet = waitingSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(testing::activateFromTheTaskbar(*sheet));
+        ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << keysAt();
+        ASSERT_TRUE(testing::pressThroughX(QStringLiteral("Escape")));
+        ASSERT_TRUE(eventually([&] { return sheet.isNull() || !sheet->isVisible(); }))
+            << "Escape didn't close it";
+        EXPECT_TRUE(eventually([&] { return hasKeys(main); })) << keysAt();
+        settle();
+    }
+
     // Nothing left waiting, the keys back in the list, for the next case.
     void leaveNothingWaiting() {
         grace->buddyList().setBuddyRequests({});
@@ -282,21 +297,30 @@ TEST_F(UnderWindowManagerWaitingWhileAway, WhatIsHandedToAWindowComesUpInTheOrde
 TEST_F(UnderWindowManagerWaitingWhileAway, ASheetReachedFromAnotherProgramClosesOntoItsWindow) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        awayWhile([this] { handOver("file:///nowhere/Missing.velskin"); }, [] {});
-        QPointer<QDialog> sheet = waitingSheet();
-        ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(testing::activateFromTheTaskbar(*sheet));
-        ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << keysAt();
-        ASSERT_TRUE(testing::pressThroughX(QStringLiteral("Escape")));
-        ASSERT_TRUE(eventually([&] { return sheet.isNull() || !sheet->isVisible(); }))
-            << "Escape didn't close it";
-        EXPECT_TRUE(eventually([&] { return hasKeys(main); })) << keysAt();
-        settle();
+        ASSERT_NO_FATAL_FAILURE(escapeASheetReachedByTheTaskbar());
         testing::XTyping typed("q");
         ASSERT_TRUE(typed.done());
         settle();
         EXPECT_EQ(other_->text(), typedAway_) << "the keys went back to the other program";
         EXPECT_TRUE(hasKeys(main)) << keysAt();
+        leaveNothingWaiting();
+    }
+}
+
+// The member used another window of ours, then another program, then came to the sheet: it closes onto
+// its own window, not the one used before the member left, where the typing after would open an IM.
+TEST_F(UnderWindowManagerWaitingWhileAway, ASheetReachedFromAnotherProgramIgnoresTheWindowUsedBefore) {
+    QPointer<QWidget> toAda = windows->open("im", std::string("ada"));
+    ASSERT_NE(toAda, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // From the taskbar: the other program's window may lie over it by now.
+        ASSERT_TRUE(eventually([&] { return testing::onScreen(toAda); }));
+        ASSERT_TRUE(testing::activateFromTheTaskbar(*toAda));
+        ASSERT_TRUE(eventually([&] { return hasKeys(toAda); })) << keysAt();
+        ASSERT_NO_FATAL_FAILURE(escapeASheetReachedByTheTaskbar());
+        EXPECT_FALSE(hasKeys(toAda)) << keysAt();
+        EXPECT_EQ(other_->text(), typedAway_) << "the keys went back to the other program";
         leaveNothingWaiting();
     }
 }

@@ -173,8 +173,17 @@ void Apps::openAddLink(std::string_view link, WindowOpening opening) {
         session_.setLastError(*refusal);
         return;
     }
+    const std::string& adding = std::get<std::string>(name);
+    if (!session_.offerPendingAdd(PendingAdd{.name = adding, .opening = opening})) {
+        const uint64_t letGo = session_.pendingAdds().refused();
+        session_.setLastError(LinkRules::refused(
+            Sentence::words(std::to_string(mostPendingAdds) + " add links already wait, so the one for ") +
+            Sentence::outside(adding) +
+            Sentence::words(" was let go (" + std::to_string(letGo) + (letGo == 1 ? " link" : " links") +
+                            " let go so far).")));
+        return;
+    }
     cameForward();
-    session_.setPendingAdd(PendingAdd{.name = std::get<std::string>(std::move(name)), .opening = opening});
 }
 
 void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {

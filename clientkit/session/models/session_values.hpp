@@ -40,7 +40,7 @@ struct SessionValues {
     Keeping::ReplacedWhole<std::vector<std::string>> serverCapabilities{};
     std::optional<PublicStats> stats{};
     bool inBackground{};
-    std::optional<PendingAdd> pendingAdd{};
+    PendingAdds pendingAdds{};
     std::optional<std::string> pendingGalleryShare{};
     std::optional<int64_t> tourStep{};
     std::optional<CodeRequest> codeRequest{};

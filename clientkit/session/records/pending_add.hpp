@@ -3,7 +3,9 @@
 // from one another program handed to the running client, whose sheet must not take the keys from where
 // the member is.
 #include "clientkit/session/window_opening.hpp"
+#include "protocol/keeping/kept.hpp"
 
+#include <cstddef>
 #include <string>
 
 namespace velmorin {
@@ -14,5 +16,10 @@ struct PendingAdd {
 
     bool operator==(const PendingAdd&) const = default;
 };
+
+// The add links waiting, in the order handed, each to come up after the one before it is answered. A
+// page that hands a flood of them has the rest let go, counted.
+inline constexpr std::size_t mostPendingAdds = 20;
+using PendingAdds = Keeping::WaitingList<PendingAdd, mostPendingAdds>;
 
 } // namespace velmorin
