@@ -265,13 +265,15 @@ public:
     const PendingAdds& pendingAdds() const {
         return values_.pendingAdds;
     }
-    // Behind those already waiting; false when the list is full and it was let go (counted there).
-    bool offerPendingAdd(PendingAdd add) {
-        if (!values_.pendingAdds.offer(std::move(add))) {
-            return false;
-        }
+    // Behind those already waiting; past the bound the oldest waiting is let go (counted there) and
+    // handed back, so that the member can be told whose link went.
+    std::optional<PendingAdd> offerPendingAdd(PendingAdd add) {
+        std::optional<PendingAdd> gone;
+        values_.pendingAdds.offer(
+            std::move(add), [](const PendingAdd&) { return false; },
+            [&gone](const PendingAdd& letGo) { gone = letGo; });
         emit pendingAddChanged();
-        return true;
+        return gone;
     }
     // The oldest waiting, taken off the list by the window that shows it: no word goes out of that,
     // for the window taking it is the one listening.

@@ -272,21 +272,21 @@ TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare
     EXPECT_EQ(platform->activations, before + 1);
 }
 
-// Add links handed while others wait queue behind them, in the order handed; a flood past the bound is
-// let go, each one said with the count so far, and what waits is untouched by it.
+// Add links handed while others wait queue behind them, in the order handed; past the bound the oldest
+// waiting is let go, each one said with the count so far, and the newest are kept.
 TEST_F(AppRequestTest, AddLinksWaitInTheOrderHandedAndAFloodIsLetGoAndSaid) {
     std::vector<std::string> handed;
     for (std::size_t at = 0; at < mostPendingAdds + 2; ++at) {
         handed.push_back("Name" + std::to_string(at));
         client->apps().openAddLink("velmorin://add/" + handed.back(), WindowOpening::bySession);
     }
-    EXPECT_EQ(client->lastError(), "Velmorin can't open this link: 20 add links already wait, so the one for "
-                                   "Name21 was let go (2 links let go so far).");
+    EXPECT_EQ(client->lastError(), "Velmorin can't open this link: 20 add links already wait, so the oldest, "
+                                   "for Name1, was let go (2 links let go so far).");
     const auto said = client->lastErrorPieces();
     ASSERT_TRUE(said);
     ASSERT_EQ(said->spans.size(), 1U);
-    EXPECT_EQ(said->text.substr(said->spans[0].from, said->spans[0].to - said->spans[0].from), "Name21");
-    for (std::size_t at = 0; at < mostPendingAdds; ++at) {
+    EXPECT_EQ(said->text.substr(said->spans[0].from, said->spans[0].to - said->spans[0].from), "Name1");
+    for (std::size_t at = 2; at < mostPendingAdds + 2; ++at) {
         EXPECT_EQ(client->takePendingAdd(), (PendingAdd{handed[at], WindowOpening::bySession}));
     }
     EXPECT_FALSE(client->takePendingAdd());

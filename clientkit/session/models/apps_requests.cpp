@@ -174,14 +174,14 @@ void Apps::openAddLink(std::string_view link, WindowOpening opening) {
         return;
     }
     const std::string& adding = std::get<std::string>(name);
-    if (!session_.offerPendingAdd(PendingAdd{.name = adding, .opening = opening})) {
-        const uint64_t letGo = session_.pendingAdds().refused();
-        session_.setLastError(LinkRules::refused(
-            Sentence::words(std::to_string(mostPendingAdds) + " add links already wait, so the one for ") +
-            Sentence::outside(adding) +
-            Sentence::words(" was let go (" + std::to_string(letGo) + (letGo == 1 ? " link" : " links") +
-                            " let go so far).")));
-        return;
+    if (const auto gone = session_.offerPendingAdd(PendingAdd{.name = adding, .opening = opening})) {
+        const uint64_t letGo = session_.pendingAdds().letGo();
+        session_.setLastError(
+            LinkRules::refused(Sentence::words(std::to_string(mostPendingAdds) +
+                                               " add links already wait, so the oldest, for ") +
+                               Sentence::outside(gone->name) +
+                               Sentence::words(", was let go (" + std::to_string(letGo) +
+                                               (letGo == 1 ? " link" : " links") + " let go so far).")));
     }
     cameForward();
 }
