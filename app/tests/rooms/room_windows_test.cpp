@@ -20,6 +20,7 @@
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
 #include "app/tests/rooms/room_windows_fixture.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -92,6 +93,31 @@ TEST_F(RoomWindowsTest, TheDirectoryListsByCategoryAndEntersARoom) {
     // Signed off, everything is disabled.
     ada->signOff();
     EXPECT_FALSE(directory->findChild<QLineEdit*>("roomNameField")->isEnabled());
+}
+
+// Of the rooms the server puts the member in unasked only the newest are kept: the directory says how
+// many went under its list, and nothing while none did.
+TEST_F(RoomWindowsTest, TheDirectorySaysHowManyRoomsEnteredUnaskedWereLetGo) {
+    auto* directory = windows->open("directory")->findChild<DirectoryWindow*>();
+    ASSERT_NE(directory, nullptr);
+    auto* note = directory->findChild<QLabel*>(QStringLiteral("roomsLetGo"));
+    ASSERT_NE(note, nullptr);
+    const auto unasked = [&](std::size_t from, std::size_t count) {
+        for (std::size_t n = from; n < from + count; ++n) {
+            server.send("Ada", server::RoomState{.room = RoomInfo{.name = "Unasked " + std::to_string(n)}});
+        }
+    };
+    unasked(0, Rooms::keptUnaskedRooms);
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().size() == Rooms::keptUnaskedRooms; }));
+    EXPECT_FALSE(note->isVisibleTo(directory));
+
+    unasked(Rooms::keptUnaskedRooms, 3);
+    ASSERT_TRUE(eventually([&] { return note->isVisibleTo(directory); }));
+    EXPECT_EQ(PlainByDefault::sentText(*note).text, QStringLiteral("and 3 more rooms were let go"));
+    unasked(Rooms::keptUnaskedRooms + 3, 1);
+    EXPECT_TRUE(eventually([&] {
+        return PlainByDefault::sentText(*note).text == QStringLiteral("and 4 more rooms were let go");
+    }));
 }
 
 // A 10,000-character category, room name or topic makes a row a few lines tall, not taller than the
