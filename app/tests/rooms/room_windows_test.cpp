@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -560,6 +561,34 @@ TEST_F(RoomWindowsTest, AfterAFloodTheLogShowsTheNewestLinesKept) {
         ASSERT_EQ(shown.lines()[row].text, kept[row].text) << row;
     }
     EXPECT_EQ(shown.lines().front().text, "line " + std::to_string(sent - kept.size()));
+}
+
+// Another room's news passes a room window by: the changes of a room the server put the member in
+// unasked and the closures of rooms never held read neither the window's room nor its people again,
+// while its own room's change and closure still show.
+TEST_F(RoomWindowsTest, OtherRoomsNewsLeavesTheWindowAlone) {
+    auto window = enter("Den");
+    server.send("Ada", server::RoomState{.room = RoomInfo{.name = "Elsewhere"}});
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().contains("elsewhere"); }));
+    auto* people = window->findChild<PeopleColumn*>();
+    ASSERT_NE(people, nullptr);
+    QSignalSpy peopleReset(people->list().model(), &QAbstractItemModel::modelReset);
+    constexpr int news = 200;
+    for (int n = 0; n < news; ++n) {
+        server.send("Ada",
+                    server::RoomChanged{.room = RoomInfo{.name = "Elsewhere", .topic = std::to_string(n)}});
+        server.send("Ada", server::RoomClosed{.room = "Never " + std::to_string(n), .reason = "gone"});
+    }
+    ASSERT_TRUE(
+        eventually([&] { return ada->rooms().roomClosed().contains("never " + std::to_string(news - 1)); }));
+    EXPECT_EQ(peopleReset.count(), 0);
+    EXPECT_EQ(page(*window), "roomPage");
+
+    server.send("Ada", server::RoomChanged{.room = RoomInfo{.name = "Den", .category = "Music"}});
+    EXPECT_TRUE(eventually([&] { return window->windowTitle() == QString::fromUtf8("Den \u2014 Music"); }))
+        << window->windowTitle().toStdString();
+    server.send("Ada", server::RoomClosed{.room = "Den", .reason = "The owner closed it."});
+    EXPECT_TRUE(eventually([&] { return page(*window) == "closedPage"; }));
 }
 
 // A line the client writes about a member keeps its own words whatever the member's name, and a rename
