@@ -37,6 +37,7 @@
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/failure_line.hpp"
+#include "app/widgets/text/let_go_note.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -136,6 +137,8 @@ BuddyListWindow::Widgets BuddyListWindow::buildWidgets() {
     column->addWidget(buildErrorStrip(ui));
     column->addLayout(ui.deviceBannerSlot);
     column->addLayout(ui.alertsSlot);
+    ui.alertsLetGo = LetGoNote::make(QStringLiteral("liveAlertsLetGo"), this);
+    column->addWidget(ui.alertsLetGo);
     auto* nudge = new RecoveryNudge(models_.account);
     column->addWidget(nudge);
     nudge->setVisible(models_.account.recoveryNeeded());
@@ -673,6 +676,9 @@ void BuddyListWindow::showLiveAlerts() {
         banner->hide();
         banner->deleteLater();
     }
+    LetGoNote::show(*ui_.alertsLetGo,
+                    {{models_.apps.liveAlertsLetGo(), "live alert was", "live alerts were"}},
+                    !alerts.empty());
 }
 
 void BuddyListWindow::showDeviceBanner() {

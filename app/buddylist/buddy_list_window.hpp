@@ -99,6 +99,8 @@ private:
         SentenceLabel* errorText;
         QVBoxLayout* deviceBannerSlot;
         QVBoxLayout* alertsSlot;
+        // Under the banners, how many alerts newer ones pushed out.
+        QLabel* alertsLetGo;
         QTreeView* tree;
         QLabel* stats;
         QVBoxLayout* tourSlot;

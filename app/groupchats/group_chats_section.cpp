@@ -18,6 +18,7 @@
 #include "app/widgets/pictures/emoji_picture.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
+#include "app/widgets/text/let_go_note.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
@@ -195,11 +196,7 @@ GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, User
     rows_->setSpacing(2);
     layout->addWidget(content_);
     // How many the session's bounds let go, under the rows they would have had.
-    letGo_ = line(QString(), TextRole::caption, this, {}, TextLines::mostShownLines);
-    letGo_->setObjectName(QStringLiteral("groupChatsLetGo"));
-    letGo_->setForegroundRole(QPalette::PlaceholderText);
-    letGo_->setContentsMargins(8, 0, 8, 4);
-    letGo_->hide();
+    letGo_ = LetGoNote::make(QStringLiteral("groupChatsLetGo"), this);
     layout->addWidget(letGo_);
 
     for (const auto signal : {&GroupChats::groupChatsChanged, &GroupChats::groupChatInvitesChanged}) {
@@ -311,12 +308,10 @@ void GroupChatsSection::refreshFrame() {
     const bool expanded = isExpanded();
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
-    const std::optional<std::string> letGo =
-        GroupChatRules::letGoNote(chats_.invitesLetGo(), chats_.unaskedChatsLetGo());
-    if (letGo) {
-        PlainByDefault::setShownText(*letGo_, qs(*letGo));
-    }
-    letGo_->setVisible(expanded && letGo);
+    LetGoNote::show(*letGo_,
+                    {{chats_.invitesLetGo(), "invitation was", "invitations were"},
+                     {chats_.unaskedChatsLetGo(), "group chat was", "group chats were"}},
+                    expanded);
     const bool empty = order_.empty() && invitationRows_.empty();
     if (empty && hint_ == nullptr) {
         hint_ =

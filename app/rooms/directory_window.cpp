@@ -7,6 +7,7 @@
 #include "app/widgets/controls/header_strip.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
+#include "app/widgets/text/let_go_note.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -20,6 +21,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -288,6 +290,9 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
     });
     connect(model_.get(), &QAbstractItemModel::modelReset, list_, &QTreeView::expandAll);
     layout->addWidget(list_, 1);
+    // How many rooms the server put the member in unasked the session's bound let go.
+    letGo_ = LetGoNote::make(QStringLiteral("roomsLetGo"), content_);
+    layout->addWidget(letGo_);
     auto* divider = new QFrame(content_);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -327,10 +332,12 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
 
     connect(&models_.rooms, &Rooms::directoryChanged, this, &DirectoryWindow::refresh);
     connect(&models_.rooms, &Rooms::topicCategoriesChanged, this, &DirectoryWindow::refresh);
+    connect(&models_.rooms, &Rooms::roomRemoved, this, &DirectoryWindow::refreshLetGo);
     connect(&models_.connection, &ConnectionStatus::statsChanged, this, &DirectoryWindow::refreshState);
     connect(&models_.connection, &ConnectionStatus::stateChanged, this, &DirectoryWindow::refreshState);
     refresh();
     refreshState();
+    refreshLetGo();
 }
 
 DirectoryWindow::~DirectoryWindow() = default;
@@ -339,6 +346,10 @@ void DirectoryWindow::refresh() {
     model_->setCategories(
         DirectoryRules::categories(models_.rooms.directory(), models_.rooms.topicCategories()));
     list_->expandAll();
+}
+
+void DirectoryWindow::refreshLetGo() {
+    LetGoNote::show(*letGo_, {{models_.rooms.unaskedRoomsLetGo(), "room was", "rooms were"}});
 }
 
 void DirectoryWindow::refreshState() {

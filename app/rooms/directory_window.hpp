@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
@@ -76,12 +77,14 @@ private:
     class Delegate;
     void refresh();
     void refreshState();
+    void refreshLetGo();
 
     Models models_;
     WindowRegistry& windows_;
     HeaderStrip* header_;
     std::unique_ptr<DirectoryModel> model_;
     QTreeView* list_;
+    QLabel* letGo_;
     QLineEdit* name_;
     QPushButton* newRoom_;
     QPushButton* refresh_;

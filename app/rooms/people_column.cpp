@@ -278,7 +278,13 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account,
                 }
             });
     connect(&rooms_, &Rooms::roomAdded, this, mine);
-    connect(&rooms_, &Rooms::roomsChanged, this, &PeopleColumn::refresh);
+    connect(&rooms_, &Rooms::roomInfoChanged, this, mine);
+    // Another room's change passes by; the rooms all left at a sign-off empty the column.
+    connect(&rooms_, &Rooms::roomsChanged, this, [this] {
+        if (model_->rowCount() > 0 && !rooms_.rooms().contains(key_())) {
+            refresh();
+        }
+    });
     // Someone blocked or unblocked who is not in the room leaves the column alone.
     connect(&buddies_, &BuddyList::blockedChanged, this, [this] {
         for (int row = 0; row < model_->rowCount(); ++row) {

@@ -347,11 +347,12 @@ QWidget* RoomWindow::buildEnteringPage(QWidget* parent) {
 // when it blocks or unblocks someone in it.
 void RoomWindow::followModels() {
     Rooms& rooms = models_.rooms;
-    connect(&rooms, &Rooms::roomsChanged, this, &RoomWindow::refresh);
+    // Only this room's changes: another room's news (one of hundreds the server put the member in, or
+    // a closure of a room never held) leaves the window alone. A sign-off closes this room too.
     connect(&rooms, &Rooms::roomAdded, this, forThisRoom(&RoomWindow::refresh));
     connect(&rooms, &Rooms::roomRemoved, this, forThisRoom(&RoomWindow::refresh));
     connect(&rooms, &Rooms::roomInfoChanged, this, forThisRoom(&RoomWindow::refresh));
-    connect(&rooms, &Rooms::roomClosedChanged, this, &RoomWindow::refresh);
+    connect(&rooms, &Rooms::roomClosedChanged, this, &RoomWindow::closedChanged);
     connect(&rooms, &Rooms::linesAppended, this, &RoomWindow::linesAppended);
     connect(&rooms, &Rooms::linesReplaced, this, forThisRoom(&RoomWindow::readLines));
     connect(&rooms, &Rooms::occupantsChanged, this, &RoomWindow::occupantsChanged);
@@ -397,6 +398,16 @@ void RoomWindow::roomRenamed(const std::string& before, const std::string& after
     }
     // The open sheet learns the new name with the room's description, which changes next.
     roomKey_ = after;
+}
+
+void RoomWindow::closedChanged() {
+    const std::string* reason = models_.rooms.roomClosed().find(currentKey());
+    std::optional<std::string> now = reason != nullptr ? std::optional(*reason) : std::nullopt;
+    if (now == closedShown_) {
+        return;
+    }
+    closedShown_ = std::move(now);
+    refresh();
 }
 
 void RoomWindow::walkedOn() {

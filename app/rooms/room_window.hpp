@@ -142,6 +142,8 @@ private:
     void occupantsChanged(const std::string& key);
     void occupantChanged(const std::string& key, const std::string& person);
     void roomRenamed(const std::string& before, const std::string& after);
+    // Why this room closed, when that changed.
+    void closedChanged();
     void walkedOn();
     void blockedChanged();
     void screenNameChanged();
@@ -172,6 +174,8 @@ private:
     WindowRegistry& windows_;
     // The room's key; a rename changes it, in this same window.
     std::string roomKey_;
+    // The reason this room closed as last read, so that other rooms' closures pass it by.
+    std::optional<std::string> closedShown_;
     // The name asked for, the window's title until the room is entered.
     std::string askedName_;
     Lifecycle lifecycle_ = Lifecycle::entering;

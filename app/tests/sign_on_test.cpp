@@ -666,6 +666,38 @@ TEST_F(SignOnTest, LiveBannersComeAndGoOneByOne) {
     EXPECT_TRUE(diBanner);
 }
 
+// Buddies going live past the three banners push the oldest out: under the banners the window says how
+// many went, and once the last banner is dismissed the count starts again.
+TEST_F(SignOnTest, LiveAlertsPushedOutAreCountedUnderTheBanners) {
+    LoopbackServer server;
+    signOnPlain(server);
+    auto* note = main->findChild<QLabel*>(QStringLiteral("liveAlertsLetGo"));
+    ASSERT_NE(note, nullptr);
+    const auto goLive = [&](const std::string& name) {
+        server.send("Ada", server::BuddyLive{.name = name, .number = 2, .activity = Activity{.title = "t"}});
+    };
+    for (const std::string name : {"Cy", "Di", "Ed", "Cy"}) {
+        goLive(name);
+    }
+    ASSERT_TRUE(eventually([&] { return client->apps().liveAlerts().size() == 3; }));
+    // Cy's newer alert takes the place of its own: nothing went.
+    EXPECT_FALSE(note->isVisibleTo(main));
+    goLive("Fay");
+    goLive("Gus");
+    ASSERT_TRUE(eventually([&] { return client->apps().liveAlerts().back().name == "Gus"; }));
+    EXPECT_TRUE(note->isVisibleTo(main));
+    EXPECT_EQ(PlainByDefault::sentText(*note).text, QStringLiteral("and 2 more live alerts were let go"));
+
+    while (!main->findChildren<LiveBanner*>("liveBanner").isEmpty()) {
+        child<QToolButton>(*main->findChildren<LiveBanner*>("liveBanner").front(), "dismiss")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(note->isVisibleTo(main));
+    goLive("Hal");
+    ASSERT_TRUE(eventually([&] { return client->apps().liveAlerts().size() == 1; }));
+    EXPECT_FALSE(note->isVisibleTo(main)) << "the count of alerts no longer shown stayed";
+}
+
 // A stream of buddies going live, each pushing out the oldest banner: the banners shown stay, each
 // showing a newer alert in turn, and nothing new is made for the window to lay out.
 TEST_F(SignOnTest, AStreamOfLiveAlertsChangesTheBannersInPlace) {

@@ -7,9 +7,12 @@
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
+#include "clientkit/session/records/stranger_keeping.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/line_codec.hpp"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,87 @@ TEST_F(SessionFloodsTest, RoomsEnteredUnaskedKeepTheNewestAndTheOneAskedFor) {
     EXPECT_EQ(held, std::set<std::string>{"tea room"}) << "a room not rejoined still shows as joined";
     EXPECT_EQ(client->rooms().roomClosed().valueOr(lowercased(nameOf(closures - 1)), ""),
               Rooms::signedOffReason);
+}
+
+// With Save chat rooms on, the log follows the rooms kept unasked: each newly kept one while the day's
+// new folders last, counted past them. One let go closes its log and, kept again, reopens it without
+// another folder; no line's time, the server's to choose, starts another day of folders; and one room's
+// lines keep to the day's bytes.
+TEST_F(SessionFloodsTest, RoomLogsFollowTheRoomsKeptUnasked) {
+    server.addRoom("Tea Room");
+    client->rooms().join("Tea Room");
+    ASSERT_TRUE(eventually([&] { return client->rooms().rooms().contains("tea room"); }));
+    constexpr int past = 10;
+    constexpr int arrivals = static_cast<int>(kept) + past;
+    flood(
+        [](int i) -> ServerMessage {
+            return server::RoomState{.room = RoomInfo{.name = nameOf(i)}, .occupants = {}};
+        },
+        arrivals);
+    ASSERT_EQ(loggedRooms().size(), kept + 1);
+    EXPECT_FALSE(loggedRooms().contains(nameOf(kept)));
+    EXPECT_EQ(client->rooms().unaskedRoomsNotLogged(), static_cast<uint64_t>(past));
+
+    const auto linesOf = [&](const std::string& room) {
+        return std::count_if(logs->recorded.begin(), logs->recorded.end(), [&](const auto& entry) {
+            const auto* where = std::get_if<Transcripts::Room>(&entry.second);
+            return where != nullptr && where->room == room;
+        });
+    };
+    const auto say = [](int room, std::optional<int64_t> at = std::nullopt, std::size_t length = 2) {
+        return [=](int i) -> ServerMessage {
+            return server::Said{.room = nameOf(room),
+                                .from = "Grace",
+                                .text = std::string(length, 'a' + i % 26),
+                                .id = "line " + std::to_string(room) + "/" + std::to_string(i),
+                                .at = at};
+        };
+    };
+    const int64_t tomorrow = QDateTime::currentDateTime().addDays(1).toMSecsSinceEpoch();
+    struct Case {
+        std::string what;
+        int room;
+        std::optional<int64_t> at;
+        long logged;
+    };
+    const Case cases[] = {
+        {"a kept room whose log is followed", past, std::nullopt, 3},
+        {"a room let go", 0, std::nullopt, 0},
+        {"a kept room past the day's folders", arrivals - 1, std::nullopt, 0},
+        {"the same, its lines timed another day", arrivals - 1, tomorrow, 0},
+    };
+    for (const Case& c : cases) {
+        const auto before = linesOf(nameOf(c.room));
+        flood(say(c.room, c.at), 3);
+        EXPECT_EQ(linesOf(nameOf(c.room)) - before, c.logged) << c.what;
+    }
+
+    // Room 0 comes back, letting the oldest kept go: its folder was made today, so its log reopens.
+    flood([](int) -> ServerMessage { return server::RoomState{.room = RoomInfo{.name = nameOf(0)}}; }, 1);
+    auto before = linesOf(nameOf(0));
+    flood(say(0), 3);
+    EXPECT_EQ(linesOf(nameOf(0)) - before, 3);
+    EXPECT_EQ(client->rooms().unaskedRoomsNotLogged(), static_cast<uint64_t>(past));
+
+    // A megabyte and a half of one kept room's lines: the log takes its day's share and no more.
+    constexpr std::size_t length = 4'000;
+    constexpr int lines = static_cast<int>(3 * StrangerKeeping::bytesANameADay / (2 * length));
+    before = linesOf(nameOf(past + 1));
+    flood(say(past + 1, std::nullopt, length), lines);
+    const auto logged = linesOf(nameOf(past + 1)) - before;
+    EXPECT_GT(logged, 0);
+    EXPECT_LE(static_cast<uint64_t>(logged) * length, StrangerKeeping::bytesANameADay);
+    // The room the member entered is logged whole.
+    before = linesOf("Tea Room");
+    flood(
+        [](int i) -> ServerMessage {
+            return server::Said{.room = "Tea Room",
+                                .from = "Grace",
+                                .text = std::string(length, 'b'),
+                                .id = "tea " + std::to_string(i)};
+        },
+        lines);
+    EXPECT_EQ(linesOf("Tea Room") - before, lines);
 }
 
 // A chat the member started stays; of the chats the server tells of unasked, the newest are kept.

@@ -20,6 +20,7 @@
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
 #include "app/tests/rooms/room_windows_fixture.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -38,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -92,6 +94,31 @@ TEST_F(RoomWindowsTest, TheDirectoryListsByCategoryAndEntersARoom) {
     // Signed off, everything is disabled.
     ada->signOff();
     EXPECT_FALSE(directory->findChild<QLineEdit*>("roomNameField")->isEnabled());
+}
+
+// Of the rooms the server puts the member in unasked only the newest are kept: the directory says how
+// many went under its list, and nothing while none did.
+TEST_F(RoomWindowsTest, TheDirectorySaysHowManyRoomsEnteredUnaskedWereLetGo) {
+    auto* directory = windows->open("directory")->findChild<DirectoryWindow*>();
+    ASSERT_NE(directory, nullptr);
+    auto* note = directory->findChild<QLabel*>(QStringLiteral("roomsLetGo"));
+    ASSERT_NE(note, nullptr);
+    const auto unasked = [&](std::size_t from, std::size_t count) {
+        for (std::size_t n = from; n < from + count; ++n) {
+            server.send("Ada", server::RoomState{.room = RoomInfo{.name = "Unasked " + std::to_string(n)}});
+        }
+    };
+    unasked(0, Rooms::keptUnaskedRooms);
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().size() == Rooms::keptUnaskedRooms; }));
+    EXPECT_FALSE(note->isVisibleTo(directory));
+
+    unasked(Rooms::keptUnaskedRooms, 3);
+    ASSERT_TRUE(eventually([&] { return note->isVisibleTo(directory); }));
+    EXPECT_EQ(PlainByDefault::sentText(*note).text, QStringLiteral("and 3 more rooms were let go"));
+    unasked(Rooms::keptUnaskedRooms + 3, 1);
+    EXPECT_TRUE(eventually([&] {
+        return PlainByDefault::sentText(*note).text == QStringLiteral("and 4 more rooms were let go");
+    }));
 }
 
 // A 10,000-character category, room name or topic makes a row a few lines tall, not taller than the
@@ -534,6 +561,34 @@ TEST_F(RoomWindowsTest, AfterAFloodTheLogShowsTheNewestLinesKept) {
         ASSERT_EQ(shown.lines()[row].text, kept[row].text) << row;
     }
     EXPECT_EQ(shown.lines().front().text, "line " + std::to_string(sent - kept.size()));
+}
+
+// Another room's news passes a room window by: the changes of a room the server put the member in
+// unasked and the closures of rooms never held read neither the window's room nor its people again,
+// while its own room's change and closure still show.
+TEST_F(RoomWindowsTest, OtherRoomsNewsLeavesTheWindowAlone) {
+    auto window = enter("Den");
+    server.send("Ada", server::RoomState{.room = RoomInfo{.name = "Elsewhere"}});
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().contains("elsewhere"); }));
+    auto* people = window->findChild<PeopleColumn*>();
+    ASSERT_NE(people, nullptr);
+    QSignalSpy peopleReset(people->list().model(), &QAbstractItemModel::modelReset);
+    constexpr int news = 200;
+    for (int n = 0; n < news; ++n) {
+        server.send("Ada",
+                    server::RoomChanged{.room = RoomInfo{.name = "Elsewhere", .topic = std::to_string(n)}});
+        server.send("Ada", server::RoomClosed{.room = "Never " + std::to_string(n), .reason = "gone"});
+    }
+    ASSERT_TRUE(
+        eventually([&] { return ada->rooms().roomClosed().contains("never " + std::to_string(news - 1)); }));
+    EXPECT_EQ(peopleReset.count(), 0);
+    EXPECT_EQ(page(*window), "roomPage");
+
+    server.send("Ada", server::RoomChanged{.room = RoomInfo{.name = "Den", .category = "Music"}});
+    EXPECT_TRUE(eventually([&] { return window->windowTitle() == QString::fromUtf8("Den \u2014 Music"); }))
+        << window->windowTitle().toStdString();
+    server.send("Ada", server::RoomClosed{.room = "Den", .reason = "The owner closed it."});
+    EXPECT_TRUE(eventually([&] { return page(*window) == "closedPage"; }));
 }
 
 // A line the client writes about a member keeps its own words whatever the member's name, and a rename

@@ -31,6 +31,7 @@ const std::vector<Lived<Apps>>& Apps::lifetimes() {
         lived<&State::challengeGames>(Lifetime::account, &Apps::challengeGamesEnded),
         lived<&State::challengeInvites>(Lifetime::account, &Apps::challengeInvitesChanged),
         lived<&State::liveAlerts>(Lifetime::account, &Apps::liveAlertsEnded),
+        lived<&State::liveAlertsLetGo, Apps>(Lifetime::account, nullptr),
         lived<&State::pendingLink>(Lifetime::account, &Apps::pendingLinkChanged),
     };
     return table;
@@ -88,6 +89,7 @@ void Apps::apply(const server::BuddyLive& message) {
     const LiveAlert alert = LiveAlert::make(utf8Of(message.name), message.activity);
     alerts.push_back(alert);
     if (alerts.size() > liveAlertsShown) {
+        state_.liveAlertsLetGo += alerts.size() - liveAlertsShown;
         alerts.erase(alerts.begin(), alerts.end() - liveAlertsShown);
     }
     setLiveAlerts(alerts);
@@ -111,6 +113,9 @@ void Apps::apply(const server::BuddyLive& message) {
 void Apps::dismissLiveAlert(const QUuid& id) {
     std::vector<LiveAlert> alerts = state_.liveAlerts;
     std::erase_if(alerts, [&](const LiveAlert& shown) { return shown.id == id; });
+    if (alerts.empty()) {
+        state_.liveAlertsLetGo = 0;
+    }
     setLiveAlerts(alerts);
 }
 

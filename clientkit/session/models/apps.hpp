@@ -53,6 +53,9 @@ struct AppsState {
     ChallengeInviteList challengeInvites{};
     // The newest three, each for fifteen minutes.
     std::vector<LiveAlert> liveAlerts{};
+    // How many alerts the newer ones pushed out while any was shown: the banners say so under them,
+    // and the count starts again once none is left.
+    uint64_t liveAlertsLetGo = 0;
     // An http or https address an app offered that is not the app's own.
     std::optional<std::string> pendingLink{};
 
@@ -94,6 +97,7 @@ public:
     // How many challenges the bound let go before they were answered.
     uint64_t challengeInvitesLetGo() const { return state_.challengeInvites.letGo(); }
     const std::vector<LiveAlert>& liveAlerts() const { return state_.liveAlerts; }
+    uint64_t liveAlertsLetGo() const { return state_.liveAlertsLetGo; }
     const std::optional<std::string>& pendingLink() const { return state_.pendingLink; }
 
     using GamesOffered = std::vector<std::pair<AppInfo, std::vector<AppGame>>>;

@@ -171,6 +171,7 @@ void GroupChats::apply(const server::GroupChatLeft& message) {
 
 void GroupChats::forgetChat(const std::string& id) {
     state_.unaskedChats.forget(id);
+    unaskedLogs_.letGo(id);
     removeChat(id);
     dropLines(id);
     if (state_.groupChatTypers.erase(id) > 0) {
@@ -230,13 +231,19 @@ void GroupChats::storeChat(const GroupChat& chat) {
     if (known == state_.groupChats.end()) {
         // Added as the member's chat; but the server chooses how many it tells of unasked, so past the
         // bound the oldest of those goes.
-        state_.unaskedChats.arrived(chat.id, [this](const std::string& oldest) {
+        const bool asked = state_.unaskedChats.arrived(chat.id, [this](const std::string& oldest) {
             if (state_.unaskedChats.letGo() == 1) {
                 Log::session().info("group chats told of unasked are let go past the newest " +
                                     std::to_string(keptUnaskedChats));
             }
             forgetChat(oldest);
         });
+        // The chat log follows the chats kept, while the day's cap on new folders allows.
+        if (!asked && !unaskedLogs_.arrived(chat.id, std::chrono::system_clock::now()) &&
+            unaskedLogs_.notLogged() == 1) {
+            Log::session().info("group chats told of unasked past the day's " +
+                                std::to_string(keptUnaskedChats) + " new ones are not logged");
+        }
         memberKeys_.erase(chat.id);
         state_.groupChats.emplace(chat.id, chat);
         emit groupChatAdded(chat.id);
@@ -349,13 +356,16 @@ void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>&
     if (fresh.empty()) {
         return;
     }
-    if (state_.unaskedChats.isUnasked(id) && !unaskedLogged_.admits(id, std::chrono::system_clock::now())) {
-        return;
-    }
     std::vector<ChatLine> lines;
     lines.reserve(fresh.size());
+    uint64_t bytes = 0;
     for (const GroupChatMessage& record : fresh) {
         lines.push_back(GroupChatLines::line(record));
+        bytes += utf8Of(lines.back().text).size();
+    }
+    if (state_.unaskedChats.isUnasked(id) &&
+        !unaskedLogs_.admits(id, std::chrono::system_clock::now(), bytes)) {
+        return;
     }
     transcripts_->recordGroupChat(lines, me, id, utf8Of(chat->second.name), utf8Of(chat->second.title(me)));
     saveLogMarksSoon();

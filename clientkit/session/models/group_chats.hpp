@@ -96,6 +96,8 @@ public:
     const GroupChatsByID& groupChats() const { return state_.groupChats; }
     // How many chats told of unasked were let go by the bound.
     uint64_t unaskedChatsLetGo() const { return state_.unaskedChats.letGo(); }
+    // How many chats kept unasked the chat log left out, the day's new folders used up.
+    uint64_t unaskedChatsNotLogged() const { return unaskedLogs_.notLogged(); }
     const std::vector<GroupChatInvite>& groupChatInvites() const { return state_.groupChatInvites; }
     // How many invitations the bound let go since they were last listed whole.
     uint64_t invitesLetGo() const { return state_.groupChatInvites.letGo(); }
@@ -241,7 +243,7 @@ private:
     // The chats whose mark waits for the end of this event-loop turn.
     Keeping::MemberKeyed<std::set<std::string>> markedSoon_;
     GroupChatLogMarks logMarks_;
-    StrangerKeeping::LogBudget unaskedLogged_{keptUnaskedChats};
+    StrangerKeeping::KeptLogs unaskedLogs_{keptUnaskedChats};
     bool logMarksSaveQueued_ = false;
     // Made at the first save that has to wait for its second.
     std::unique_ptr<Timer> logMarksSave_;

@@ -109,13 +109,16 @@ void Rooms::apply(const server::RoomState& message) {
     } else {
         // Taken like an asked room, as the member may be meant to be there; but the server chooses how
         // many, so past the bound the oldest unasked one goes.
-        state_.unaskedRooms.arrived(key, [this](const std::string& oldest) {
+        const bool asked = state_.unaskedRooms.arrived(key, [this](const std::string& oldest) {
             if (state_.unaskedRooms.letGo() == 1) {
                 Log::session().info("rooms entered unasked are let go past the newest " +
                                     std::to_string(keptUnaskedRooms));
             }
             forgetRoom(oldest);
         });
+        if (!asked) {
+            followLog(key);
+        }
         state_.rooms.emplace(key, JoinedRoom(message.room, occupants));
         emit roomAdded(key);
         closeRoom(key, std::nullopt);
@@ -238,6 +241,11 @@ void Rooms::apply(const server::RoomRenamed& message) {
     if (before != after) {
         if (auto joined = state_.rooms.extract(before)) {
             state_.unaskedRooms.renamed(before, after);
+            // Its lines go to a folder of the new name: one more folder, as for a room newly kept.
+            if (unaskedLogs_.follows(before)) {
+                unaskedLogs_.letGo(before);
+                followLog(after);
+            }
             joined.key() = after;
             state_.rooms.insert_or_assign(after, std::move(joined.mapped()));
             emit roomRenamed(before, after);
@@ -420,6 +428,7 @@ void Rooms::setOccupants(const std::string& key, std::map<std::string, Occupant>
 
 void Rooms::forgetRoom(const std::string& key) {
     state_.unaskedRooms.forget(key);
+    unaskedLogs_.letGo(key);
     if (state_.rooms.erase(key) > 0) {
         emit roomRemoved(key);
     }
@@ -448,8 +457,17 @@ void Rooms::appendToRoom(std::string_view name, ChatLine line) {
     record(room->second, key, line);
 }
 
+void Rooms::followLog(const std::string& key) {
+    if (!unaskedLogs_.arrived(key, std::chrono::system_clock::now()) && unaskedLogs_.notLogged() == 1) {
+        Log::session().info("rooms entered unasked past the day's " + std::to_string(keptUnaskedRooms) +
+                            " new ones are not logged");
+    }
+}
+
 void Rooms::record(const JoinedRoom& room, const std::string& key, const ChatLine& line) {
-    if (state_.unaskedRooms.isUnasked(key) && !unaskedLogged_.admits(key, line.time)) {
+    // The day is the computer's: a line's time is the server's to choose.
+    if (state_.unaskedRooms.isUnasked(key) &&
+        !unaskedLogs_.admits(key, std::chrono::system_clock::now(), utf8Of(line.text).size())) {
         return;
     }
     transcripts_->record(

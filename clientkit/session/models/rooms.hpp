@@ -101,8 +101,8 @@ public:
     static constexpr std::size_t maxWaitingOffers = PropOfferList::most;
     // Of the rooms the server puts the member in unasked, the newest this many are kept (until a
     // reconnect, which rejoins only the rooms the member entered); one more lets the oldest go. The chat log
-    // takes the lines of as many new ones a day, so that Save chat rooms makes no folder for each room of a
-    // flood.
+    // follows the kept ones, making as many new folders a day at most, so that Save chat rooms makes no
+    // folder for each room of a flood.
     static constexpr std::size_t keptUnaskedRooms = Keeping::kept;
 
     static const std::vector<Lived<Rooms>>& lifetimes();
@@ -114,6 +114,8 @@ public:
     const JoinedRooms& rooms() const { return state_.rooms; }
     // How many rooms the server put the member in unasked were let go by the bound.
     uint64_t unaskedRoomsLetGo() const { return state_.unaskedRooms.letGo(); }
+    // How many rooms kept unasked the chat log left out, the day's new folders used up.
+    uint64_t unaskedRoomsNotLogged() const { return unaskedLogs_.notLogged(); }
     const WalkedRooms& walkedTo() const { return state_.walkedTo; }
     const ClosedRooms& roomClosed() const { return state_.roomClosed; }
     const RoomPeopleLists& roomPeople() const { return state_.roomPeople; }
@@ -295,8 +297,10 @@ private:
     void forgetWalkFrom(const std::string& key);
     void appendToRoom(std::string_view name, ChatLine line);
     // Offers a joined room's line to the chat log: every line of a room the member asked for, and of the
-    // day's first unasked rooms.
+    // unasked rooms kept that the log follows.
     void record(const JoinedRoom& room, const std::string& key, const ChatLine& line);
+    // The log follows a room newly kept unasked while the day's cap on new folders allows.
+    void followLog(const std::string& key);
     // One line at the end of a joined room's log, which keeps only its newest lines.
     void appendRow(JoinedRooms::iterator room, ChatLine line);
     void roomRequest(const ClientMessage& message, RefusalDone done);
@@ -311,7 +315,7 @@ private:
     ChatClient& session_;
     std::shared_ptr<SoundPlayer> sounds_;
     std::shared_ptr<Transcripts> transcripts_;
-    StrangerKeeping::LogBudget unaskedLogged_{keptUnaskedRooms};
+    StrangerKeeping::KeptLogs unaskedLogs_{keptUnaskedRooms};
 };
 
 } // namespace velmorin

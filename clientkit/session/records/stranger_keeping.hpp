@@ -82,4 +82,58 @@ private:
     uint64_t unlogged_ = 0;
 };
 
+// Which of the rooms or chats kept unasked the chat log follows: the log goes with what is kept, not
+// with whatever came first. A newly kept one is followed while the day's cap on new folders allows (a
+// folder each, made by its first line); past the cap it is counted and not logged. One let go has its
+// log closed, its folder and lines left on disk: kept again the same day, it is followed again without a
+// new folder. The lines of those followed keep to the day's bounds in bytes, by the computer's clock.
+class KeptLogs {
+public:
+    explicit KeptLogs(std::size_t foldersADay = kept)
+        : foldersADay_(foldersADay), foldered_(foldersADay), followed_(kept),
+          bytes_(foldersADay + kept, bytesANameADay, bytesADay) {}
+
+    // The one under `key` is newly kept, at `now`: whether its log is followed.
+    bool arrived(const std::string& key, Date now) {
+        const int64_t today = dayOf(now);
+        if (today != day_) {
+            day_ = today;
+            foldered_.clear();
+        }
+        if (!foldered_.contains(key)) {
+            if (foldered_.size() >= foldersADay_) {
+                followed_.erase(key);
+                ++notLogged_;
+                return false;
+            }
+            foldered_.insert(key);
+        }
+        followed_.insert(key);
+        return true;
+    }
+    // Let go, left or closed: its log closes.
+    void letGo(const std::string& key) { followed_.erase(key); }
+    // Whether the line of `bytes` of the one under `key`, coming at `now`, goes to the log.
+    bool admits(const std::string& key, Date now, uint64_t bytes) {
+        return followed_.contains(key) && bytes_.admits(key, now, bytes);
+    }
+    bool follows(const std::string& key) const { return followed_.contains(key); }
+    // How many were kept and not logged, the day's cap on new folders reached.
+    uint64_t notLogged() const { return notLogged_; }
+
+private:
+    static int64_t dayOf(Date now) {
+        return QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(now)).date().toJulianDay();
+    }
+
+    std::size_t foldersADay_;
+    int64_t day_ = 0;
+    // Those given a folder today.
+    Keeping::KeptSet<std::string> foldered_;
+    // Those kept whose lines are logged.
+    Keeping::KeptSet<std::string> followed_;
+    LogBudget bytes_;
+    uint64_t notLogged_ = 0;
+};
+
 } // namespace velmorin::StrangerKeeping
