@@ -10,6 +10,7 @@
 #include "app/widgets/layout/flow_layout.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
+#include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -129,8 +130,10 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
         fitFormatBar();
         refresh();
     });
-    connect(&box_, &MessageBox::heightChanged, this,
-            [this] { field_->setFixedHeight(qRound(box_.height()) + 2 * RichField::inset); });
+    connect(&box_, &MessageBox::heightChanged, this, [this] {
+        field_->setFixedHeight(qRound(box_.height()) + 2 * RichField::inset);
+        LeastSize::grown(*field_);
+    });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         const std::string changed = key.toStdString();
         if (changed == Keys::font || changed == Keys::size || changed == Keys::color ||

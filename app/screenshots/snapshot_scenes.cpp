@@ -18,6 +18,7 @@
 #include "app/frame/settings_form.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_window.hpp"
+#include "app/im/compose_field.hpp"
 #include "app/im/im_window.hpp"
 #include "app/people/challenge_sheet.hpp"
 #include "app/people/find_people_window.hpp"
@@ -144,6 +145,15 @@ QWidget* groupChat(SceneSetting& s) {
                                std::string(Snapshots::demoGroupChat));
 }
 
+// The same group chat holding a draft of five lines, which the window's least height makes room for.
+QWidget* groupChatLongDraft(SceneSetting& s) {
+    auto* window = static_cast<GroupChatWindow*>(groupChat(s));
+    window->compose().setDraft("Five lines of a draft:\nwho brings the snacks,\nwho brings the games,\n"
+                               "who books the room,\nand who tells the others.",
+                               {});
+    return window;
+}
+
 QWidget* roomSettings(SceneSetting& s) {
     ChatClient& c = *s.session;
     return inPlace(new RoomSettingsSheet({.rooms = c.rooms(),
@@ -214,6 +224,7 @@ std::vector<SnapshotScene> scenes() {
                                    "the lobby");
          }},
         {"41-group-chat", {560, 420}, Session::demo, false, groupChat},
+        {"41b-group-chat-long-draft", {560, 420}, Session::demo, false, groupChatLongDraft},
         {"8-offline-messages",
          {420, 340},
          Session::demo,

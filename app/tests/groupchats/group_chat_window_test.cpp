@@ -11,6 +11,7 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/least_size_support.hpp"
 #include "app/widgets/controls/header_strip.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextEdit>
 
 namespace velmorin {
 namespace {
@@ -221,6 +223,30 @@ TEST_F(GroupChatWindowTest, ADraftStaysInSightWhileSignedOffAndGoesOnceTheChatIs
         const std::vector<ChatLine> lines = grace->groupChats().linesOf(id);
         return !lines.empty() && lines.back().text == "see you all soon";
     }));
+}
+
+// A draft of several lines typed into a window at its least size: the window's least height grows with
+// the field, which stays whole inside it, through the split beside the people list and the page stack.
+TEST_F(GroupChatWindowTest, AtItsLeastSizeTheWindowHoldsEveryLineOfTheDraft) {
+    const std::string id = startAndJoin();
+    GroupChatWindow* mine = open(*adaWindows, id);
+    ASSERT_NE(mine, nullptr);
+    QWidget& host = *mine->window();
+    testing::atLeastSize(host);
+    auto* field = mine->compose().findChild<RichField*>();
+    auto* view = field->findChild<QTextEdit*>();
+    ASSERT_NE(view, nullptr);
+    const int oneLine = field->height();
+    QTest::keyClicks(view, QStringLiteral("A draft long enough for a few lines of the window at its least "
+                                          "size, with some words to spare and then some more words after "
+                                          "those, and a few more still, and then a last few for luck"));
+    ASSERT_TRUE(testing::eventually([&] {
+        testing::atLeastSize(host);
+        return field->height() > 2 * oneLine;
+    })) << "the draft's lines";
+    const QRect inWindow(field->mapTo(&host, QPoint(0, 0)), field->size());
+    EXPECT_TRUE(host.rect().contains(inWindow))
+        << inWindow.bottom() << " in a window " << host.height() << " high";
 }
 
 TEST_F(GroupChatWindowTest, AfterAFloodTheLogShowsTheNewestLinesKept) {

@@ -125,6 +125,22 @@ void widthOfContents(QScrollArea& scroll) {
     ContentsWidthKeeper::of(scroll).hold();
 }
 
+void grown(QWidget& widget) {
+    for (QWidget* at = widget.parentWidget(); at != nullptr; at = at->parentWidget()) {
+        if (QLayout* layout = at->layout(); layout != nullptr) {
+            // A layout laid out already answers an activation with nothing until it is invalidated.
+            layout->invalidate();
+            layout->activate();
+        } else {
+            // A split holds its panes without a layout: its parent's layout asks it again.
+            at->updateGeometry();
+        }
+        if (at->isWindow()) {
+            break;
+        }
+    }
+}
+
 void picture(QWidget& widget, QSize size) {
     widget.setFixedSize(size);
 }

@@ -22,6 +22,11 @@ void atLeast(QWidget& widget, QSize floor = {}, Wrapping wrapping = Wrapping::at
 // shows needs, with its scroll bar beside it, as that changes (another row's detail, a field shown). A
 // narrower one cuts its fields at the right edge, or, taking a focused field into view, slides sideways.
 void widthOfContents(QScrollArea& scroll);
+// `widget`'s least size changed (a field grown by a line): every layout from its parent up to its
+// window takes the new need at once, and the window's least size with it. Left to the requests each
+// level posts to the next, the need could stop at a level that had been laid out already (a page in a
+// stack, a split beside a list) and the field ran past the window's foot at any height.
+void grown(QWidget& widget);
 // A picture or a tile whose size its description gives (an avatar, a swatch, a preview): held to exactly
 // `size`. Windows, panes, fields and lists are never held so; they take what their layout needs.
 void picture(QWidget& widget, QSize size);
