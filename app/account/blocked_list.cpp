@@ -141,9 +141,8 @@ private:
         const QRect area = option.rect.adjusted(blockedRowPadding, 0, -blockedRowPadding, 0);
         const int numberWidth = option.fontMetrics.horizontalAdvance(numberText(member));
         const QRect name = area.adjusted(0, 0, -(numberWidth + 2 * blockedRowPadding), 0);
-        return {.name = name,
-                .number = area,
-                .shownName = fitted(OutsideText::sent(member.name), option.fontMetrics, name.width())};
+        return {
+            .name = name, .number = area, .shownName = fitted(member.name, option.fontMetrics, name.width())};
     }
 
     const BlockedListModel& model_;

@@ -19,7 +19,7 @@ namespace {
 RowLook rowLook(const AdminMember& member, const QPalette& palette) {
     RowLook look;
     look.lead = qs(member.avatar);
-    std::vector<RowPiece> first{{.text = OutsideText::sent(member.name), .semibold = true},
+    std::vector<RowPiece> first{{.sentence = Sentence::outside(member.name), .semibold = true},
                                 {.text = qs(MembersPaneRules::numberText(member.number)),
                                  .size = RowPiece::Size::caption,
                                  .secondary = true}};

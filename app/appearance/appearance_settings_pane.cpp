@@ -40,7 +40,7 @@ public:
     }
 
     void present(const Colorway& colorway, const Palette& palette, bool chosen) {
-        name_ = OutsideText::sent(colorway.name);
+        name_ = OutsideText::cutLine(colorway.name);
         setAccessibleName(name_);
         palette_ = palette;
         setChecked(chosen);

@@ -42,6 +42,12 @@ QLabel* line(const QString& value, const QFont& font, QWidget* parent, const cha
     return label;
 }
 
+QLabel* line(const OutsideWords& value, const QFont& font, QWidget* parent, const char* name) {
+    QLabel* label = SheetLook::outsideLabel(value, OutsideText::Shape::line, font, parent);
+    label->setObjectName(name);
+    return label;
+}
+
 QLabel* sentenceLine(const Sentence& value, const QFont& font, QWidget* parent, const char* name) {
     QLabel* label = SheetLook::sentenceLabel(value, font, parent);
     label->setObjectName(name);
@@ -128,7 +134,7 @@ void GallerySheet::fill() {
         title.setPixelSize(qRound(title.pixelSize() * 17.0 / 13.0));
     }
     title.setBold(true);
-    column_->addWidget(line(OutsideText::sent(item.name), title, content_, "name"));
+    column_->addWidget(line(item.name, title, content_, "name"));
 
     const std::optional<QUrl> page = locker_.galleryPage();
     const std::optional<QUrl> preview =

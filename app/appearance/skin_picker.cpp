@@ -57,7 +57,7 @@ public:
     explicit SkinTile(std::optional<SkinStore::Installed> skin, QWidget* parent = nullptr)
         : QAbstractButton(parent), skin_(std::move(skin)) {
         setObjectName(skin_ ? QStringLiteral("skin:") + qs(skin_->id) : QStringLiteral("skin:none"));
-        name_ = skin_ ? OutsideText::sent(skin_->name) : qs(SkinPickerRules::noneName);
+        name_ = skin_ ? OutsideText::cutLine(skin_->name) : qs(SkinPickerRules::noneName);
         setAccessibleName(name_);
         setToolTip(skin_ ? OutsideText::shownSentence(SkinPickerRules::help(*skin_))
                          : qs(SkinPickerRules::ownLook));

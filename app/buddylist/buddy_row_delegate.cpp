@@ -294,7 +294,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         }
         painter.setFont(nameFont);
         painter.setPen(look.dimmedName ? secondary : primary);
-        const QString name = OutsideText::line(visible(OutsideText::sent(presence->name), nameRect.width()));
+        const QString name = OutsideText::line(visible(presence->name, nameRect.width()));
         const int alignName = Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter);
         const int badges = static_cast<int>(BuddyRowBadges::width(look) + 0.5);
         const QString shownName =

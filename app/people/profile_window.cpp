@@ -67,8 +67,8 @@ QColor toneColor(ProfileRules::StatusLine::Tone tone, const QPalette& palette) {
 }
 
 // A fact of the identity column: an icon (a symbol, a text, or a widget) and a wrapping text.
-QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& ink,
-                 const QString& objectName) {
+QWidget* factRowOf(QWidget* icon, WrappingLabel* label, const PaletteRules::Rule& ink,
+                   const QString& objectName) {
     auto* row = new QWidget;
     row->setObjectName(objectName);
     auto* line = new QHBoxLayout(row);
@@ -77,9 +77,6 @@ QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& 
     if (icon != nullptr) {
         line->addWidget(icon, 0, Qt::AlignTop);
     }
-    // A place, a country or a status line is the member's own words: cut to a line's length, whole in a copy.
-    auto* label = new WrappingLabel;
-    PlainByDefault::setCutText(*label, words, OutsideText::Shape::line, OutsideText::lineBounds);
     label->setObjectName(objectName + QStringLiteral("Text"));
     TextStyles::give(*label, TextRole::callout);
     if (ink) {
@@ -87,6 +84,19 @@ QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& 
     }
     line->addWidget(label, 1);
     return row;
+}
+// A place, a country or a status line is the member's own words: cut to a line's length, whole in a copy.
+QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& ink,
+                 const QString& objectName) {
+    auto* label = new WrappingLabel;
+    PlainByDefault::setCutText(*label, words, OutsideText::Shape::line, OutsideText::lineBounds);
+    return factRowOf(icon, label, ink, objectName);
+}
+QWidget* factRow(QWidget* icon, const OutsideWords& words, const PaletteRules::Rule& ink,
+                 const QString& objectName) {
+    auto* label = new WrappingLabel;
+    PlainByDefault::setCutText(*label, words, OutsideText::Shape::line, OutsideText::lineBounds);
+    return factRowOf(icon, label, ink, objectName);
 }
 
 QLabel* symbolIcon(std::string_view symbol, PaletteRules::Rule ink) {
@@ -206,7 +216,7 @@ void ProfileWindow::rebuild() {
     const Presence* presence = buddy();
     shownBuddy_ = presence != nullptr ? std::optional<Presence>(*presence) : std::nullopt;
     setWindowTitle(PlainText::title(ProfileRules::title(shown, name_)));
-    header_->setTitle(shown != nullptr ? OutsideText::sent(shown->name) : qs(name_));
+    header_->setTitle(shown != nullptr ? Sentence::outside(shown->name) : Sentence::outside(name_));
     const auto subtitle = ProfileRules::subtitle(shown);
     header_->setSubtitle(subtitle ? std::optional<QString>(qs(*subtitle)) : std::nullopt);
     const auto errors = models_.buddyList.profileErrors();
@@ -313,8 +323,8 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         facts->addWidget(since);
     }
     if (!profile.location.empty()) {
-        facts->addWidget(factRow(symbolIcon("mappin.and.ellipse", windowText),
-                                 OutsideText::sent(profile.location), nullptr, "location"));
+        facts->addWidget(
+            factRow(symbolIcon("mappin.and.ellipse", windowText), profile.location, nullptr, "location"));
     }
     if (profile.country) {
         facts->addWidget(factRow(textIcon(qs(Countries::flag(*profile.country))),

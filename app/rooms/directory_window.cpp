@@ -172,7 +172,7 @@ public:
             x += iconSide + 4;
         }
         painter->setPen(ink);
-        WrappedText(OutsideText::sent(room->name), nameFont(), lines.nameWidth, nameLines)
+        WrappedText(OutsideText::line(room->name), nameFont(), lines.nameWidth, nameLines)
             .draw(*painter, QPoint(x, area.top()));
         int after = x + std::min(lines.nameWidth, lines.nameNatural) + 4;
         if (room->locked.value_or(false)) {
@@ -244,7 +244,7 @@ private:
                           (room.locked.value_or(false) ? iconSide + 4 : 0) +
                           (room.hidden.value_or(false) ? 50 : 0);
         lines.nameWidth = std::max(40, text - marks);
-        const WrappedText name(OutsideText::sent(room.name), nameFont(), lines.nameWidth, nameLines);
+        const WrappedText name(OutsideText::line(room.name), nameFont(), lines.nameWidth, nameLines);
         lines.name = name.height();
         lines.nameNatural = name.naturalWidth();
         const QString detail = shownDetail(room, text);

@@ -47,7 +47,8 @@ public:
     struct Row {
         Occupant person;
         bool blocked = false;
-        QString name;
+        // The name as the model gives it to the view and a copy: outside text the delegate shapes.
+        QVariant name;
         QString shownName;
         mutable std::optional<std::tuple<int, QFont, QSize>> size;
     };
@@ -137,7 +138,7 @@ private:
     static Row made(const Occupant& person, bool blocked) {
         return Row{.person = person,
                    .blocked = blocked,
-                   .name = OutsideText::sent(person.name),
+                   .name = OutsideText::itemText(person.name),
                    .shownName = OutsideText::cutLine(person.name, nameBounds)};
     }
 

@@ -284,7 +284,7 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
         return;
     }
     const QFont font = systemFont(SceneGeometry::placeholderPointSize(edge));
-    const QString emoji = OutsideText::sent(prop.emoji);
+    const QString emoji = EmojiPicture::shown(prop.emoji);
     const QSizeF natural = EmojiPicture::size(emoji, font);
     drawEmoji(painter,
               QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(),
@@ -294,7 +294,7 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
 
 QRectF reach(const Prop& prop, double side, QPointF centre) {
     const double edge = SceneGeometry::propEdge(prop, side);
-    const QSizeF natural = EmojiPicture::size(OutsideText::sent(prop.emoji),
+    const QSizeF natural = EmojiPicture::size(EmojiPicture::shown(prop.emoji),
                                               systemFont(SceneGeometry::placeholderPointSize(edge)));
     const QSizeF most(std::max(edge, natural.width()), std::max(edge, natural.height()));
     return {centre.x() - most.width() / 2, centre.y() - most.height() / 2, most.width(), most.height()};
@@ -303,8 +303,7 @@ QRectF reach(const Prop& prop, double side, QPointF centre) {
 QString shows(const Prop& prop, PropPictures& pictures) {
     const qint64 picture = pictures.address(prop) ? pictures.picture(prop).cacheKey() : 0;
     return QStringLiteral("%1@%2,%3x%4:%5")
-        .arg(EmojiPicture::shown(OutsideText::sent(prop.emoji)), number(prop.x), number(prop.y),
-             number(prop.size.value_or(1)))
+        .arg(EmojiPicture::shown(prop.emoji), number(prop.x), number(prop.y), number(prop.size.value_or(1)))
         .arg(picture);
 }
 
@@ -326,8 +325,9 @@ namespace AvatarView {
 Layout layout(const Occupant& occupant, QPointF centre, const QRectF& scene) {
     const QSizeF emoji = EmojiPicture::size(qs(occupant.avatar), systemFont(SceneGeometry::avatarPointSize));
     const QSizeF block(std::max(emoji.width(), SceneGeometry::avatarPointSize), emoji.height());
-    const QRectF label = capsuleAround(OutsideText::sent(occupant.name), systemFont(10, QFont::Bold),
-                                       QPointF(), labelPadding, 1, scene.contains(centre) ? scene : QRectF());
+    const QRectF label = capsuleAround(PlainText::line(occupant.name, PlainText::mostCommandCharacters),
+                                       systemFont(10, QFont::Bold), QPointF(), labelPadding, 1,
+                                       scene.contains(centre) ? scene : QRectF());
     const double height = block.height() + labelGap + label.height();
     const double top = centre.y() - height / 2;
     Layout placed{.block = QRectF(centre.x() - block.width() / 2, top, block.width(), block.height()),
@@ -351,12 +351,10 @@ std::string emojiStart(const std::string& text) {
 } // namespace
 
 Occupant drawnForm(const Occupant& occupant, const PropPictures& pictures) {
-    Occupant drawn{
-        .name =
-            PlainText::line(OutsideText::sent(occupant.name), PlainText::mostCommandCharacters).toStdString(),
-        .avatar = emojiStart(occupant.avatar),
-        .x = occupant.x,
-        .y = occupant.y};
+    Occupant drawn{.name = PlainText::line(occupant.name, PlainText::mostCommandCharacters).toStdString(),
+                   .avatar = emojiStart(occupant.avatar),
+                   .x = occupant.x,
+                   .y = occupant.y};
     if (occupant.props) {
         std::vector<Prop>& props = drawn.props.emplace();
         for (const Prop& worn : *occupant.props) {
@@ -396,14 +394,14 @@ void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const L
         covering ? QRectF(placed.block.center() - QPointF(24, 24), QSizeF(48, 48)) : placed.block;
     // Named by what the block shows: the avatar, or the covering prop with the picture it has now.
     const QString shown = covering ? QStringLiteral("prop:%1:%2")
-                                         .arg(EmojiPicture::shown(OutsideText::sent(covering->emoji)))
+                                         .arg(EmojiPicture::shown(covering->emoji))
                                          .arg(pictures.picture(*covering).cacheKey())
                                    : QStringLiteral("emoji:") + emoji;
     paintShadow(painter, shadowed, shadow, radius, shown, drawBlock);
     drawBlock(painter);
     PropsView::paint(painter, SceneGeometry::around(occupant), placed.block.center(), pictures);
-    paintCapsule(painter, placed.label, OutsideText::sent(occupant.name), systemFont(10, QFont::Bold),
-                 labelPadding, withOpacity(Qt::black, 0.55));
+    paintCapsule(painter, placed.label, PlainText::line(occupant.name, PlainText::mostCommandCharacters),
+                 systemFont(10, QFont::Bold), labelPadding, withOpacity(Qt::black, 0.55));
     painter.restore();
 }
 
@@ -427,14 +425,13 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
     // Everything the drawing depends on, the avatar's place aside, and the label's when an edge moved it.
     // The name by the words a capsule can show of it, so that a long one costs no more than a short one;
     // its figures go in first, as an argument's "%1" is never read as a place for the next.
-    QString key =
-        QStringLiteral("%1,%2,%3|%4|%5|%6|%7|%8|%9")
-            .arg(placed.label.x())
-            .arg(placed.label.y())
-            .arg(placed.label.width())
-            .arg(PlainText::line(OutsideText::sent(occupant.name), PlainText::mostCommandCharacters),
-                 EmojiPicture::shown(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
-                 QFont().key(), letterInk().name());
+    QString key = QStringLiteral("%1,%2,%3|%4|%5|%6|%7|%8|%9")
+                      .arg(placed.label.x())
+                      .arg(placed.label.y())
+                      .arg(placed.label.width())
+                      .arg(PlainText::line(occupant.name, PlainText::mostCommandCharacters),
+                           EmojiPicture::shown(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
+                           QFont().key(), letterInk().name());
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);
     if (covering) {
         key += QStringLiteral("|cover:") + PropImage::shows(*covering, pictures);

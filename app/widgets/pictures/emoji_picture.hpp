@@ -2,10 +2,13 @@
 // An emoji drawn once into a picture and kept. Qt's raster engine caches no glyph over 64 pixels and a
 // colour emoji font scales a large bitmap at every draw, so views that draw the same emoji again and
 // again (list rows, a room's scene every second) draw this picture instead.
+#include "protocol/records/outside_words.hpp"
+
 #include <QColor>
 #include <QPixmap>
 #include <QSizeF>
 
+#include <string>
 #include <string_view>
 
 class QAbstractButton;
@@ -30,6 +33,10 @@ QFont colourFont(const QFont& font);
 // drawing as wide as itself.
 QString shown(const QString& text);
 QString shown(std::string_view text);
+inline QString shown(const std::string& text) {
+    return shown(std::string_view(text));
+}
+QString shown(const OutsideWords& text);
 
 // The shown emoji centred on one line in a transparent picture of `box` points at `ratio` pixels per point,
 // in colour where the desktop has a colour emoji face. Anything drawn without one (a letter, an

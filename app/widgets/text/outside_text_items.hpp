@@ -26,10 +26,13 @@ public:
     // with an ellipsis where it would not fit (in the middle for a header, whose count ends it).
     static QString fitted(const QString& text, const QFontMetrics& metrics, int width,
                           Qt::TextElideMode mode = Qt::ElideRight);
+    static QString fitted(const OutsideWords& text, const QFontMetrics& metrics, int width,
+                          Qt::TextElideMode mode = Qt::ElideRight);
     // As much of a text as one line `width` pixels wide can show, an ellipsis standing for the rest
     // (in the middle, keeping its end, for ElideMiddle): a 100,000-character away message is shown
     // and measured only as far as it can be seen, on every paint of its row.
     static QString visible(const QString& text, int width, Qt::TextElideMode mode = Qt::ElideRight);
+    static QString visible(const OutsideWords& text, int width, Qt::TextElideMode mode = Qt::ElideRight);
     // A sentence of the app's words with outside text among them, on one line `width` pixels wide: the
     // words keep their room and the outside pieces, each shown on its own (OutsideText::mixedLine),
     // share what is left, the longest ending in an ellipsis first. However long a name, the words show,

@@ -2,8 +2,10 @@
 // or gives them as sent for a copy. This file alone of the application is built without
 // VELMORIN_WINDOWS, so it alone reads their bytes (app/CMakeLists.txt).
 #include "app/widgets/controls/prefilled_field.hpp"
+#include "app/widgets/pictures/emoji_picture.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/outside_text.hpp"
+#include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/plain_text.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -93,6 +95,9 @@ QString title(const OutsideWords& text) {
 QString command(const OutsideWords& text) {
     return command(OutsideText::sent(text));
 }
+QString line(const OutsideWords& text, int most) {
+    return line(OutsideText::sent(text), most);
+}
 
 } // namespace velmorin::PlainText
 
@@ -119,6 +124,26 @@ void setCutText(QLabel& label, const OutsideWords& sent, OutsideText::Shape shap
 }
 
 } // namespace velmorin::PlainByDefault
+
+namespace velmorin {
+
+QString OutsideTextItems::fitted(const OutsideWords& text, const QFontMetrics& metrics, int width,
+                                 Qt::TextElideMode mode) {
+    return fitted(OutsideText::sent(text), metrics, width, mode);
+}
+QString OutsideTextItems::visible(const OutsideWords& text, int width, Qt::TextElideMode mode) {
+    return visible(OutsideText::sent(text), width, mode);
+}
+
+} // namespace velmorin
+
+namespace velmorin::EmojiPicture {
+
+QString shown(const OutsideWords& text) {
+    return shown(OutsideText::sent(text));
+}
+
+} // namespace velmorin::EmojiPicture
 
 namespace velmorin::SheetLook {
 

@@ -21,6 +21,7 @@ inline constexpr int mostTitleCharacters = 120;
 inline constexpr int mostCommandCharacters = 64;
 // Outside text shown on one line (OutsideText::line) in at most `most` characters.
 QString line(const QString& text, int most);
+QString line(const OutsideWords& text, int most);
 
 // A window title: Qt reads "[*]" in a title as the unsaved-changes marker.
 QString title(const QString& text);
