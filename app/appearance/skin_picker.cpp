@@ -196,9 +196,9 @@ void installSkinFile(QObject* context, const QString& file,
             try {
                 return SkinStore::installFile(path, skins, packs);
             } catch (const Skins::Problem& problem) {
-                return Sentence::words(problem.description());
+                return problem.sentence();
             } catch (const SoundPacks::Problem& problem) {
-                return Sentence::words(problem.description());
+                return problem.sentence();
             } catch (const std::exception& error) {
                 return PackagePanels::problem(error);
             }

@@ -47,7 +47,7 @@ void installOffMainThread(QObject* context, const QString& file,
             try {
                 return SoundBoard::installFile(path);
             } catch (const SoundPacks::Problem& problem) {
-                return Sentence::words(problem.description());
+                return problem.sentence();
             } catch (const std::exception& error) {
                 return PackagePanels::problem(error);
             }

@@ -116,7 +116,8 @@ SkinStore::Installation SkinStore::installFile(const fs::path& from, const fs::p
     std::error_code sizeError;
     const auto size = fs::file_size(from, sizeError);
     if (!sizeError && size > static_cast<std::uintmax_t>(Skins::maxSkinBytes)) {
-        throw Skins::Problem("A skin is at most " + std::to_string(Skins::maxSkinBytes / 1'000'000) + " MB.");
+        throw Skins::Problem(
+            Sentence::words("A skin is at most " + std::to_string(Skins::maxSkinBytes / 1'000'000) + " MB."));
     }
     const Bytes bytes = PackageFolders::read(from);
     return install(bytes, into, soundsInto, SoundBoard::checkSound);

@@ -4,6 +4,7 @@
 #include "clientkit/platform/file_names.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/sounds/sound_duration.hpp"
+#include "protocol/packages/package_rules.hpp"
 
 namespace velmorin {
 namespace fs = std::filesystem;
@@ -30,8 +31,8 @@ SoundBoard::Pack SoundBoard::installFile(const fs::path& from) {
     std::error_code sizeError;
     const auto size = fs::file_size(from, sizeError);
     if (!sizeError && size > static_cast<std::uintmax_t>(SoundPacks::maxPackBytes)) {
-        throw SoundPacks::Problem("A sound pack is at most " +
-                                  std::to_string(SoundPacks::maxPackBytes / 1'000'000) + " MB.");
+        throw SoundPacks::Problem(Sentence::words(
+            "A sound pack is at most " + std::to_string(SoundPacks::maxPackBytes / 1'000'000) + " MB."));
     }
     const Bytes bytes = PackageFolders::read(from);
     return install(SoundPacks::unpack(bytes), bytes, packsFolder(), checkSound);
@@ -53,7 +54,7 @@ SoundBoard::Pack SoundBoard::install(const SoundPacks::Unpacked& unpacked,
     // The map is keyed by file name, so it is already in name order.
     for (const auto& [name, bytes] : unpacked.files) {
         if (const auto reason = check(bytes)) {
-            throw SoundPacks::Problem("\u201C" + name + "\u201D: " + *reason);
+            throw SoundPacks::Problem(packages::quoted(name) + ": " + Sentence::words(*reason));
         }
     }
     fs::create_directories(into);

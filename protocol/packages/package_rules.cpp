@@ -77,8 +77,8 @@ std::string wholeMillions(int64_t bytes) {
     return std::to_string(bytes / 1'000'000);
 }
 
-std::string quoted(std::string_view text) {
-    return "\u201C" + std::string(text) + "\u201D";
+Sentence quoted(std::string_view text) {
+    return "\u201C" + Sentence::outside(OutsideWords(text)) + "\u201D";
 }
 
 bool isManifestEntry(std::string_view name, std::string_view manifestName) {

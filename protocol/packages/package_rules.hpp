@@ -2,6 +2,7 @@
 // Rules the skin and sound-pack readers share: which archive entries to ignore, what a plain file
 // name inside a package is, and how limits read in their sentences.
 #include "protocol/records/outside_words.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -35,8 +36,8 @@ std::optional<std::string> identityTextProblem(std::string_view owner, const Out
 // A byte limit in whole millions, as the sentences show it ("8" for 8,000,000).
 std::string wholeMillions(int64_t bytes);
 
-// A name between the curly quotation marks the sentences use.
-std::string quoted(std::string_view text);
+// A name from the package between the curly quotation marks the sentences use, as an outside piece.
+Sentence quoted(std::string_view text);
 
 // True for an entry named exactly `manifestName` or ending in "/" + `manifestName`.
 bool isManifestEntry(std::string_view name, std::string_view manifestName);

@@ -103,6 +103,32 @@ TEST(SoundPacks, UnpackingChecksSizesInOrder) {
               "pack.json names \u201Ca.wav\u201D for alert, but it isn't in the pack.");
 }
 
+TEST(SoundPacks, APacksOwnNamesStandAsPiecesInItsProblem) {
+    // A right-to-left name holding an override must not carry the app's words after it along.
+    const std::string name = "\u05D0\u202E.wav";
+    const struct {
+        std::vector<Zip::File> entries;
+        std::string outside;
+    } cases[] = {
+        {{file("pack.json", R"({"id":"p","name":"P","sounds":{"buzz":"b.wav"}})")}, "b.wav"},
+        {{file("pack.json", R"({"id":"p","name":"P","sounds":{")" + name + R"(":"b/c"}})")}, name},
+    };
+    for (const auto& [entries, outside] : cases) {
+        try {
+            SoundPacks::unpack(entries);
+            ADD_FAILURE() << "unpacked";
+        } catch (const SoundPacks::Problem& problem) {
+            std::vector<std::string> pieces;
+            for (const auto& piece : problem.sentence().pieces()) {
+                if (piece.outside) {
+                    pieces.emplace_back(piece.text);
+                }
+            }
+            EXPECT_EQ(pieces, std::vector<std::string>{outside}) << problem.description();
+        }
+    }
+}
+
 TEST(SoundPacks, ManifestProblems) {
     const std::string tooMany = [] {
         std::string sounds;

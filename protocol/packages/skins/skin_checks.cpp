@@ -164,7 +164,7 @@ std::optional<std::string> Skins::problem(const SkinManifest& manifest) {
         return "The skin's id is lowercase letters, digits, and dashes, up to 32.";
     }
     if (manifest.id == "velmorin") {
-        return "The id " + packages::quoted(manifest.id) + " is Velmorin's own.";
+        return ("The id " + packages::quoted(manifest.id) + " is Velmorin's own.").sent();
     }
     if (auto sentence =
             packages::identityTextProblem("The skin's", manifest.name, manifest.author, manifest.version)) {

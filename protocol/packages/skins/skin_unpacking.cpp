@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t maxManifestBytes = 65'536;
 
-[[noreturn]] void failSkin(std::string sentence) {
+[[noreturn]] void failSkin(Sentence sentence) {
     throw Skins::Problem(std::move(sentence));
 }
 
@@ -97,13 +97,13 @@ std::vector<Skins::FontUse> Skins::fonts(const SkinManifest& manifest) {
 
 Skins::Unpacked Skins::unpack(ByteView package) {
     if (static_cast<int64_t>(package.size()) > maxSkinBytes) {
-        failSkin("A skin is at most " + packages::wholeMillions(maxSkinBytes) + " MB.");
+        failSkin(Sentence::words("A skin is at most " + packages::wholeMillions(maxSkinBytes) + " MB."));
     }
     std::vector<Zip::File> entries;
     try {
         entries = Zip::files(package, maxEntries, maxSkinBytes);
     } catch (const Zip::Problem& problem) {
-        failSkin(problem.description());
+        failSkin(problem.sentence());
     }
     std::erase_if(entries, [](const Zip::File& e) { return packages::isIgnoredEntry(e.name); });
 
@@ -132,7 +132,7 @@ Skins::Unpacked Skins::unpack(ByteView package) {
     if (manifestBytes.size() <= maxManifestBytes) {
         if (const auto formatOnly = decodeJson<FormatOnly>(manifestBytes)) {
             if (auto sentence = formatProblem(formatOnly->format)) {
-                failSkin(*sentence);
+                failSkin(Sentence::words(*sentence));
             }
         }
     }
@@ -142,7 +142,7 @@ Skins::Unpacked Skins::unpack(ByteView package) {
         failSkin("skin.json isn't readable. It needs an id and a name.");
     }
     if (auto sentence = problem(*manifest)) {
-        failSkin(*sentence);
+        failSkin(Sentence::words(*sentence));
     }
 
     std::map<std::string, const Bytes*> rootFiles;
@@ -158,12 +158,12 @@ Skins::Unpacked Skins::unpack(ByteView package) {
     const auto usedFile = [&](const std::string& path, const std::string& what) -> const Bytes& {
         const auto found = rootFiles.find(path);
         if (found == rootFiles.end()) {
-            failSkin("skin.json names " + packages::quoted(path) + " for " + what +
+            failSkin("skin.json names " + packages::quoted(path) + " for " + Sentence::words(what) +
                      ", but it isn't in the skin.");
         }
         if (static_cast<int64_t>(found->second->size()) > maxFileBytes) {
             failSkin(packages::quoted(path) + " is too big (at most " +
-                     packages::wholeMillions(maxFileBytes) + " MB a file).");
+                     Sentence::words(packages::wholeMillions(maxFileBytes)) + " MB a file).");
         }
         return *found->second;
     };
@@ -176,9 +176,10 @@ Skins::Unpacked Skins::unpack(ByteView package) {
         if (info->width <= 0 || info->height <= 0 || info->width > use.maxSide ||
             info->height > use.maxSide) {
             const std::string side = std::to_string(use.maxSide);
-            failSkin(packages::quoted(use.path) + " is " + std::to_string(info->width) + "\u00D7" +
-                     std::to_string(info->height) + "; " + use.what + " is at most " + side + "\u00D7" +
-                     side + ".");
+            failSkin(packages::quoted(use.path) +
+                     Sentence::words(" is " + std::to_string(info->width) + "\u00D7" +
+                                     std::to_string(info->height) + "; " + use.what + " is at most " + side +
+                                     "\u00D7" + side + "."));
         }
         unpacked.files[use.path] = data;
     }
@@ -209,7 +210,7 @@ Skins::Unpacked Skins::unpack(ByteView package) {
         try {
             unpacked.sounds = SoundPacks::unpack(sounds);
         } catch (const SoundPacks::Problem& problem) {
-            failSkin("Its sounds: " + problem.description());
+            failSkin("Its sounds: " + problem.sentence());
         }
     }
     return unpacked;

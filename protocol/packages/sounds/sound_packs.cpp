@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t maxSoundManifestBytes = 65'536;
 
-[[noreturn]] void failSoundPack(std::string sentence) {
+[[noreturn]] void failSoundPack(Sentence sentence) {
     throw SoundPacks::Problem(std::move(sentence));
 }
 
@@ -97,16 +97,20 @@ std::optional<SoundPackManifest> SoundPacks::readManifest(ByteView data) {
     return decodeManifest(data);
 }
 
-std::optional<std::string> SoundPacks::problem(const SoundPackManifest& manifest) {
+namespace {
+
+// The pack's first problem, its own names as pieces.
+std::optional<Sentence> manifestProblem(const SoundPackManifest& manifest) {
     if (!Appearance::isID(manifest.id)) {
         return "The pack's id is lowercase letters, digits, and dashes, up to 32.";
     }
-    if (std::find(builtIn.begin(), builtIn.end(), manifest.id) != builtIn.end()) {
+    if (std::find(SoundPacks::builtIn.begin(), SoundPacks::builtIn.end(), manifest.id) !=
+        SoundPacks::builtIn.end()) {
         return "The id " + packages::quoted(manifest.id) + " is a built-in pack's.";
     }
     if (auto sentence =
             packages::identityTextProblem("The pack's", manifest.name, manifest.author, manifest.version)) {
-        return sentence;
+        return Sentence::words(*sentence);
     }
     if (manifest.volume &&
         !(std::isfinite(*manifest.volume) && *manifest.volume >= 0 && *manifest.volume <= 1)) {
@@ -116,13 +120,22 @@ std::optional<std::string> SoundPacks::problem(const SoundPackManifest& manifest
         return "The pack names too many sounds.";
     }
     for (const auto& [key, file] : manifest.sounds) {
-        if (key.size() > 32 || !isFileName(file)) {
+        if (key.size() > 32 || !SoundPacks::isFileName(file)) {
             return packages::quoted(key) + " names a file Velmorin won't use. Sounds are .wav, .mp3, or .m4a "
                                            "files in the pack, by plain names.";
         }
     }
     if (manifest.files().empty()) {
         return "The pack has no sounds Velmorin knows. Name them doorOpen, imReceived, and so on.";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> SoundPacks::problem(const SoundPackManifest& manifest) {
+    if (auto sentence = manifestProblem(manifest)) {
+        return sentence->sent();
     }
     return std::nullopt;
 }
@@ -137,7 +150,8 @@ SoundPacks::Unpacked SoundPacks::unpack(const std::vector<Zip::File>& entries) {
         }
     }
     if (total > maxPackBytes) {
-        failSoundPack("A sound pack is at most " + packages::wholeMillions(maxPackBytes) + " MB.");
+        failSoundPack(
+            Sentence::words("A sound pack is at most " + packages::wholeMillions(maxPackBytes) + " MB."));
     }
     if (kept.empty()) {
         failSoundPack("There's no pack.json in it.");
@@ -162,8 +176,8 @@ SoundPacks::Unpacked SoundPacks::unpack(const std::vector<Zip::File>& entries) {
     if (!manifest) {
         failSoundPack("pack.json isn't readable. It needs an id, a name, and sounds.");
     }
-    if (const auto sentence = problem(*manifest)) {
-        failSoundPack(*sentence);
+    if (auto sentence = manifestProblem(*manifest)) {
+        failSoundPack(std::move(*sentence));
     }
 
     std::map<std::string, const Bytes*> table;
@@ -181,13 +195,13 @@ SoundPacks::Unpacked SoundPacks::unpack(const std::vector<Zip::File>& entries) {
     for (const auto& [event, file] : byRawValue) {
         const auto found = table.find(file);
         if (found == table.end()) {
-            failSoundPack("pack.json names " + packages::quoted(file) + " for " + std::string(event) +
+            failSoundPack("pack.json names " + packages::quoted(file) + " for " + Sentence::words(event) +
                           ", but it isn't in the pack.");
         }
         const Bytes& data = *found->second;
         if (static_cast<int64_t>(data.size()) > maxSoundBytes) {
             failSoundPack(packages::quoted(file) + " is too big (at most " +
-                          packages::wholeMillions(maxSoundBytes) + " MB a sound).");
+                          Sentence::words(packages::wholeMillions(maxSoundBytes)) + " MB a sound).");
         }
         if (!format(data)) {
             failSoundPack(packages::quoted(file) + " isn't a WAV, MP3, or M4A sound.");
@@ -199,13 +213,14 @@ SoundPacks::Unpacked SoundPacks::unpack(const std::vector<Zip::File>& entries) {
 
 SoundPacks::Unpacked SoundPacks::unpack(ByteView packFile) {
     if (static_cast<int64_t>(packFile.size()) > maxPackBytes) {
-        failSoundPack("A sound pack is at most " + packages::wholeMillions(maxPackBytes) + " MB.");
+        failSoundPack(
+            Sentence::words("A sound pack is at most " + packages::wholeMillions(maxPackBytes) + " MB."));
     }
     std::vector<Zip::File> entries;
     try {
         entries = Zip::files(packFile, 64, maxPackBytes);
     } catch (const Zip::Problem& problem) {
-        failSoundPack(problem.description());
+        failSoundPack(problem.sentence());
     }
     return unpack(entries);
 }

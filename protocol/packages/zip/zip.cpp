@@ -20,7 +20,7 @@ constexpr std::size_t endSearchWindow = endRecordSize + 65535;
 constexpr uint32_t zip64Marker = 0xFFFFFFFF;
 
 [[noreturn]] void failZip(std::string sentence) {
-    throw Zip::Problem(std::move(sentence));
+    throw Zip::Problem(Sentence::words(sentence));
 }
 
 // Callers check bounds before reading.

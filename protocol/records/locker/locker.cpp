@@ -31,9 +31,9 @@ CheckedPackage check(std::string_view kind, crypto::ByteView data) {
             return {unpacked.manifest.id, unpacked.manifest.name};
         }
     } catch (const Skins::Problem& problem) {
-        throw Problem(problem.description());
+        throw Problem(problem.sentence());
     } catch (const SoundPacks::Problem& problem) {
-        throw Problem(problem.description());
+        throw Problem(problem.sentence());
     }
     throw Problem("The locker keeps skins and sound packs.");
 }
