@@ -81,7 +81,7 @@ void arrivalsWithLongTexts(benchmark::State& state) {
     for (auto _ : state) {
         room.emptied();
         steps.clear();
-        std::vector<std::string> names;
+        std::vector<OutsideWords> names;
         for (int number = 0; number < arrivals; ++number) {
             const auto entered = bench::CatalogueMessage(number, places, length).make<server::Entered>();
             names.push_back(entered.occupant.name);

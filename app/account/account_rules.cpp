@@ -47,23 +47,49 @@ std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked
     return rows;
 }
 
-bool canChangePassword(const PasswordChange& input) {
-    return !input.working && !input.current.empty() &&
-           unicode::graphemeCount(input.replacement) >= shortestPassword &&
-           !(input.needsCode && input.code.empty());
+std::optional<std::string_view> changePasswordNotYet(const PasswordChange& input) {
+    if (input.working) {
+        return workingText;
+    }
+    if (input.current.empty()) {
+        return noCurrentPasswordText;
+    }
+    if (unicode::graphemeCount(input.replacement) < shortestPassword) {
+        static_assert(shortestPassword == 6, "the words name the shortest");
+        return shortPasswordText;
+    }
+    if (input.needsCode && input.code.empty()) {
+        return noCodeText;
+    }
+    return std::nullopt;
 }
 
 bool passwordsMatch(const std::string& replacement, const std::string& confirm) {
     return replacement == confirm;
 }
 
-bool canDelete(const Deletion& input) {
-    return input.understood && !input.password.empty() && !input.working &&
-           (!input.needsCode || !input.code.empty());
+std::optional<std::string_view> deleteNotYet(const Deletion& input) {
+    if (input.working) {
+        return workingText;
+    }
+    if (!input.understood) {
+        return notUnderstoodText;
+    }
+    return withPasswordNotYet(input.password, input.code, input.needsCode, false);
 }
 
-bool canMakeWithPassword(const std::string& password, const std::string& code, bool needsCode, bool working) {
-    return !password.empty() && !working && !(needsCode && code.empty());
+std::optional<std::string_view> withPasswordNotYet(const std::string& password, const std::string& code,
+                                                   bool needsCode, bool working) {
+    if (working) {
+        return workingText;
+    }
+    if (password.empty()) {
+        return noPasswordText;
+    }
+    if (needsCode && code.empty()) {
+        return noCodeText;
+    }
+    return std::nullopt;
 }
 
 TurnOnStep turnOnStep(bool done, bool hasSetup) {
@@ -73,12 +99,19 @@ TurnOnStep turnOnStep(bool done, bool hasSetup) {
     return hasSetup ? TurnOnStep::key : TurnOnStep::password;
 }
 
-bool canTurnOn(const std::string& code, bool working) {
-    return !working && SignOnRules::numericCount(code) == 6;
+std::optional<std::string_view> turnOnNotYet(const std::string& code, bool working) {
+    if (working) {
+        return workingText;
+    }
+    if (SignOnRules::numericCount(code) != 6) {
+        return sixDigitsText;
+    }
+    return std::nullopt;
 }
 
-bool canTurnOff(const std::string& password, const std::string& code, bool working) {
-    return !working && !password.empty() && !code.empty();
+std::optional<std::string_view> turnOffNotYet(const std::string& password, const std::string& code,
+                                              bool working) {
+    return withPasswordNotYet(password, code, true, working);
 }
 
 bool opensSetupLink(const std::string& link) {

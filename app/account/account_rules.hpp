@@ -39,7 +39,19 @@ struct PasswordChange {
     bool needsCode = false;
     bool working = false;
 };
-bool canChangePassword(const PasswordChange& input);
+// Why each sheet's button is grey, the first thing missing; none when it can be pressed. The can…
+// forms are the same rules as a yes or no.
+std::optional<std::string_view> changePasswordNotYet(const PasswordChange& input);
+inline bool canChangePassword(const PasswordChange& input) {
+    return !changePasswordNotYet(input);
+}
+inline constexpr std::string_view workingText = "Waiting for the server\u2026";
+inline constexpr std::string_view noPasswordText = "Type your password.";
+inline constexpr std::string_view noCurrentPasswordText = "Type your current password.";
+inline constexpr std::string_view shortPasswordText = "The new password needs at least 6 characters.";
+inline constexpr std::string_view noCodeText = "Type the code from your authenticator.";
+inline constexpr std::string_view notUnderstoodText = "Tick \u201CI understand\u201D to delete your account.";
+inline constexpr std::string_view sixDigitsText = "Type the 6-digit code from your authenticator.";
 // Exact comparison: letter case and every character count.
 bool passwordsMatch(const std::string& replacement, const std::string& confirm);
 struct Deletion {
@@ -49,17 +61,32 @@ struct Deletion {
     bool needsCode = false;
     bool working = false;
 };
-bool canDelete(const Deletion& input);
+std::optional<std::string_view> deleteNotYet(const Deletion& input);
+inline bool canDelete(const Deletion& input) {
+    return !deleteNotYet(input);
+}
 // A request made with the account password and, while codes are on, a code (recovery code, classic
 // password).
-bool canMakeWithPassword(const std::string& password, const std::string& code, bool needsCode, bool working);
+std::optional<std::string_view> withPasswordNotYet(const std::string& password, const std::string& code,
+                                                   bool needsCode, bool working);
+inline bool canMakeWithPassword(const std::string& password, const std::string& code, bool needsCode,
+                                bool working) {
+    return !withPasswordNotYet(password, code, needsCode, working);
+}
 
 // Sign-in codes.
 enum class TurnOnStep { password, key, confirmed };
 TurnOnStep turnOnStep(bool done, bool hasSetup);
 // Exactly six characters with a numeric value; others are not counted.
-bool canTurnOn(const std::string& code, bool working);
-bool canTurnOff(const std::string& password, const std::string& code, bool working);
+std::optional<std::string_view> turnOnNotYet(const std::string& code, bool working);
+inline bool canTurnOn(const std::string& code, bool working) {
+    return !turnOnNotYet(code, working);
+}
+std::optional<std::string_view> turnOffNotYet(const std::string& password, const std::string& code,
+                                              bool working);
+inline bool canTurnOff(const std::string& password, const std::string& code, bool working) {
+    return !turnOffNotYet(password, code, working);
+}
 // Only an otpauth link is handed to the desktop: it is the server's text, and any other scheme could
 // start anything.
 bool opensSetupLink(const std::string& link);

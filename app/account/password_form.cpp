@@ -1,6 +1,7 @@
 #include "app/account/password_form.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/sign_in_code_field.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
@@ -35,12 +36,14 @@ PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, She
                       new SignInCodeField(QStringLiteral("Code from your authenticator")),
                       SheetLook::errorLine(),
                       nullptr,
+                      nullptr,
                       columnWidth};
     column->addWidget(form.password);
     column->addWidget(form.code);
     column->addWidget(form.error);
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(sheet, action, actionName);
     form.action = buttons.action;
+    form.notYet = buttons.notYet;
     column->addLayout(buttons.row);
     outer->addWidget(widget);
     form.action->setDefault(true);
@@ -52,8 +55,10 @@ PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, She
 
 void PasswordForm::refresh(const Account& account, bool working) const {
     code->setVisible(account.needsCode());
-    action->setEnabled(AccountRules::canMakeWithPassword(
-        password->text().toStdString(), code->text().toStdString(), account.needsCode(), working));
+    GreyReason::apply(*action, *notYet,
+                      AccountRules::withPasswordNotYet(password->text().toStdString(),
+                                                       code->text().toStdString(), account.needsCode(),
+                                                       working));
 }
 
 void PasswordForm::replaceWith(QDialog& sheet, QWidget* shown, QPushButton* defaultButton) const {

@@ -27,6 +27,7 @@ struct PasswordForm {
     SignInCodeField* code;
     QLabel* error;
     QPushButton* action;
+    QLabel* notYet = nullptr;
     // The column's width in the standard face, which what replaces the form keeps.
     int columnWidth = 0;
 

@@ -3,6 +3,7 @@
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/sign_in_code_field.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
@@ -47,6 +48,7 @@ ChangePasswordSheet::ChangePasswordSheet(Account& account, QWidget* parent)
     SheetLook::ButtonRow buttons =
         SheetLook::buttonRow(*this, QStringLiteral("Change Password"), "changePassword");
     action_ = buttons.action;
+    notYet_ = buttons.notYet;
     asking->addLayout(buttons.row);
     column->addWidget(asking_);
 
@@ -69,11 +71,12 @@ ChangePasswordSheet::ChangePasswordSheet(Account& account, QWidget* parent)
 
 void ChangePasswordSheet::refresh() {
     code_->setVisible(account_.needsCode());
-    action_->setEnabled(AccountRules::canChangePassword({.current = typed(*current_),
-                                                         .replacement = typed(*replacement_),
-                                                         .code = typed(*code_),
-                                                         .needsCode = account_.needsCode(),
-                                                         .working = working_}));
+    GreyReason::apply(*action_, *notYet_,
+                      AccountRules::changePasswordNotYet({.current = typed(*current_),
+                                                          .replacement = typed(*replacement_),
+                                                          .code = typed(*code_),
+                                                          .needsCode = account_.needsCode(),
+                                                          .working = working_}));
 }
 
 void ChangePasswordSheet::change() {
@@ -147,6 +150,7 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Delete Account"),
                                                         "deleteAccount", SheetLook::ActionRole::destructive);
     action_ = buttons.action;
+    notYet_ = buttons.notYet;
     column->addLayout(buttons.row);
 
     connect(understood_, &QCheckBox::toggled, this, &DeleteAccountSheet::refresh);
@@ -159,11 +163,12 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
 
 void DeleteAccountSheet::refresh() {
     code_->setVisible(account_.needsCode());
-    action_->setEnabled(AccountRules::canDelete({.understood = understood_->isChecked(),
-                                                 .password = typed(*password_),
-                                                 .code = typed(*code_),
-                                                 .needsCode = account_.needsCode(),
-                                                 .working = working_}));
+    GreyReason::apply(*action_, *notYet_,
+                      AccountRules::deleteNotYet({.understood = understood_->isChecked(),
+                                                  .password = typed(*password_),
+                                                  .code = typed(*code_),
+                                                  .needsCode = account_.needsCode(),
+                                                  .working = working_}));
 }
 
 void DeleteAccountSheet::remove() {

@@ -37,6 +37,7 @@ private:
     SignInCodeField* code_;
     QLabel* error_;
     QPushButton* action_;
+    QLabel* notYet_ = nullptr;
     bool working_ = false;
 };
 
@@ -56,6 +57,7 @@ private:
     SignInCodeField* code_;
     QLabel* error_;
     QPushButton* action_;
+    QLabel* notYet_ = nullptr;
     bool working_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/colour/link_ink.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/sign_in_code_field.hpp"
 #include "app/widgets/desktop/secret_clipboard.hpp"
 #include "app/widgets/pictures/qr_code_view.hpp"
@@ -103,6 +104,7 @@ QWidget* TurnOnTwoFactorSheet::passwordStep() {
     column->addWidget(error_);
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Continue"), "continue");
     action_ = buttons.action;
+    notYet_ = buttons.notYet;
     column->addLayout(buttons.row);
     connect(password_, &QLineEdit::textChanged, this, &TurnOnTwoFactorSheet::refresh);
     connect(action_, &QPushButton::clicked, this, &TurnOnTwoFactorSheet::start);
@@ -224,6 +226,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     column->addWidget(error_);
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Turn On"), "turnOn");
     action_ = buttons.action;
+    notYet_ = buttons.notYet;
     column->addLayout(buttons.row);
     connect(code_, &QLineEdit::textChanged, this, &TurnOnTwoFactorSheet::refresh);
     connect(action_, &QPushButton::clicked, this, &TurnOnTwoFactorSheet::confirm);
@@ -255,9 +258,12 @@ void TurnOnTwoFactorSheet::refresh() {
         SheetLook::showError(*error_, error);
     }
     if (password_ != nullptr) {
-        action_->setEnabled(!working_ && !password_->text().isEmpty());
+        GreyReason::apply(
+            *action_, *notYet_,
+            AccountRules::withPasswordNotYet(password_->text().toStdString(), {}, false, working_));
     } else if (code_ != nullptr) {
-        action_->setEnabled(AccountRules::canTurnOn(code_->text().toStdString(), working_));
+        GreyReason::apply(*action_, *notYet_,
+                          AccountRules::turnOnNotYet(code_->text().toStdString(), working_));
     }
 }
 
@@ -315,6 +321,7 @@ TurnOffTwoFactorSheet::TurnOffTwoFactorSheet(Account& account, QWidget* parent)
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Turn Off"), "turnOff",
                                                         SheetLook::ActionRole::destructive);
     action_ = buttons.action;
+    notYet_ = buttons.notYet;
     column->addLayout(buttons.row);
     connect(password_, &QLineEdit::textChanged, this, &TurnOffTwoFactorSheet::refresh);
     connect(code_, &QLineEdit::textChanged, this, &TurnOffTwoFactorSheet::refresh);
@@ -323,8 +330,9 @@ TurnOffTwoFactorSheet::TurnOffTwoFactorSheet(Account& account, QWidget* parent)
 }
 
 void TurnOffTwoFactorSheet::refresh() {
-    action_->setEnabled(
-        AccountRules::canTurnOff(password_->text().toStdString(), code_->text().toStdString(), working_));
+    GreyReason::apply(
+        *action_, *notYet_,
+        AccountRules::turnOffNotYet(password_->text().toStdString(), code_->text().toStdString(), working_));
 }
 
 void TurnOffTwoFactorSheet::turnOff() {

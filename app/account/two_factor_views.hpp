@@ -44,6 +44,7 @@ private:
     SignInCodeField* code_ = nullptr;
     QLabel* error_ = nullptr;
     QPushButton* action_ = nullptr;
+    QLabel* notYet_ = nullptr;
     std::optional<TwoFactorSetup> setup_;
     std::optional<std::string> error;
     bool working_ = false;
@@ -66,6 +67,7 @@ private:
     SignInCodeField* code_;
     QLabel* error_;
     QPushButton* action_;
+    QLabel* notYet_ = nullptr;
     bool working_ = false;
 };
 

@@ -18,5 +18,7 @@ std::string sheetID(const AdminAction& action);
 inline bool canConfirm(std::string_view password) {
     return !password.empty();
 }
+// Why the confirm button is grey.
+inline constexpr std::string_view noPasswordText = "Type your password.";
 
 } // namespace velmorin::AdminPasswordRules

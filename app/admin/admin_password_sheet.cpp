@@ -3,6 +3,7 @@
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
@@ -55,6 +56,9 @@ AdminPasswordSheet::AdminPasswordSheet(const AdminAction& action,
     column->addWidget(field_);
 
     auto* buttons = new QHBoxLayout;
+    notYet_ = GreyReason::line();
+    notYet_->setObjectName("notYet");
+    buttons->addWidget(notYet_, 10);
     buttons->addStretch(1);
     auto* cancelButton = new QPushButton(QStringLiteral("Cancel"));
     cancelButton->setObjectName("cancel");
@@ -63,13 +67,17 @@ AdminPasswordSheet::AdminPasswordSheet(const AdminAction& action,
     confirmButton_ = new QPushButton(qs(AdminPasswordRules::confirmTitle(action)));
     confirmButton_->setObjectName("confirm");
     confirmButton_->setDefault(true);
-    confirmButton_->setEnabled(false);
     buttons->addWidget(confirmButton_);
     column->addLayout(buttons);
 
-    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        confirmButton_->setEnabled(AdminPasswordRules::canConfirm(text.toStdString()));
-    });
+    const auto refresh = [this] {
+        GreyReason::apply(*confirmButton_, *notYet_,
+                          AdminPasswordRules::canConfirm(field_->text().toStdString())
+                              ? std::nullopt
+                              : std::optional(AdminPasswordRules::noPasswordText));
+    };
+    connect(field_, &QLineEdit::textChanged, this, refresh);
+    refresh();
     // Return in the field comes here too, through the default button, and does nothing while empty.
     connect(field_, &QLineEdit::returnPressed, this, &AdminPasswordSheet::confirmTyped);
     connect(confirmButton_, &QPushButton::clicked, this, &AdminPasswordSheet::confirmTyped);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -42,6 +43,7 @@ private:
     std::function<void()> cancel_;
     QLineEdit* field_;
     QPushButton* confirmButton_;
+    QLabel* notYet_ = nullptr;
     bool settled_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/im/chat_log.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/header_strip.hpp"
 #include "app/widgets/sizes/least_size.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
@@ -98,6 +99,10 @@ HostChatWindow::HostChatWindow(Models models, std::string member, QWidget* paren
     connect(send_, &QPushButton::clicked, this, &HostChatWindow::send);
     row->addWidget(send_);
     layout->addWidget(bar);
+    reason_ = GreyReason::line(this);
+    reason_->setObjectName(QStringLiteral("hostChatReason"));
+    reason_->setContentsMargins(8, 0, 8, 8);
+    layout->addWidget(reason_);
 
     connect(&operators_, &Operators::hostChatsChanged, this, &HostChatWindow::refreshLog);
     connect(&operators_, &Operators::hostChatReplaced, this, [this](const std::string& member) {
@@ -165,19 +170,23 @@ ChatLine HostChatWindow::lineOf(const HostMessage& message, const OutsideWords& 
 }
 
 void HostChatWindow::refreshButton() {
-    field_->setEnabled(!signedOff_);
-    send_->setEnabled(!signedOff_ && !sending_ &&
+    // The draft stays editable while signed off, as every compose field's does: only Send waits.
+    GreyReason::show(*reason_, away_);
+    send_->setEnabled(!away_ && !sending_ &&
                       HostChatRules::reply(field_->exactText().toStdString()).has_value());
 }
 
 void HostChatWindow::sessionEnded(Ending how) {
     signedOff_ = true;
-    setError(std::string(how == Ending::signedOff ? HostChatRules::signedOff : HostChatRules::reconnecting));
+    away_ =
+        Sentence::words(how == Ending::signedOff ? HostChatRules::signedOff : HostChatRules::reconnecting);
+    setError(std::nullopt);
     refreshButton();
 }
 
 void HostChatWindow::sessionBegan() {
     signedOff_ = false;
+    away_.reset();
     setError(std::nullopt);
     refreshButton();
     // What came while signed off is only in the new session's answer.

@@ -53,6 +53,8 @@ public:
     QPlainTextEdit& field() const;
     QPushButton& sendButton() const { return *send_; }
     QLabel& errorLine() const { return *error_; }
+    // Why Send is grey while the session is away; the reply's draft stays editable.
+    QLabel& reasonLine() const { return *reason_; }
     ChatLog& log() const { return *log_; }
     bool isSending() const { return sending_; }
     bool isSignedOff() const { return signedOff_; }
@@ -78,6 +80,8 @@ private:
     LinkWarning* links_;
     ChatLog* log_;
     QLabel* error_;
+    QLabel* reason_ = nullptr;
+    std::optional<Sentence> away_;
     ExactPlainTextEdit* field_;
     QPushButton* send_;
     // The talk's lines as the log draws them, in step with the talk.

@@ -237,16 +237,16 @@ AskSheet askSheet(Ask ask, const AdminMember& member) {
     return {};
 }
 
-bool confirmEnabled(Ask ask, const Inputs& inputs) {
+std::optional<std::string_view> confirmNotYet(Ask ask, const Inputs& inputs) {
     switch (ask) {
     case Ask::notice:
-        return !inputs.noticeText.empty();
+        return inputs.noticeText.empty() ? std::optional(noNoticeText) : std::nullopt;
     case Ask::rename:
-        return !inputs.newName.empty();
+        return inputs.newName.empty() ? std::optional(noNewNameText) : std::nullopt;
     case Ask::suspend:
-        return true;
+        return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 Act confirmAct(Ask ask) {

@@ -98,8 +98,13 @@ struct AskSheet {
     bool operator==(const AskSheet&) const = default;
 };
 AskSheet askSheet(Ask ask, const AdminMember& member);
-// Empty means no characters at all: spaces count as filled.
-bool confirmEnabled(Ask ask, const Inputs& inputs);
+// Why a sheet's confirm button is grey. Empty means no characters at all: spaces count as filled.
+std::optional<std::string_view> confirmNotYet(Ask ask, const Inputs& inputs);
+inline bool confirmEnabled(Ask ask, const Inputs& inputs) {
+    return !confirmNotYet(ask, inputs);
+}
+inline constexpr std::string_view noNoticeText = "Type the notice to send.";
+inline constexpr std::string_view noNewNameText = "Type the new screen name.";
 // The act a sheet's confirm button sends.
 Act confirmAct(Ask ask);
 

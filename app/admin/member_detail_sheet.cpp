@@ -1,6 +1,7 @@
 #include "app/admin/member_detail_sheet.hpp"
 
 #include "app/admin/admin_look.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
 #include "app/widgets/text/plain_text.hpp"
@@ -94,6 +95,9 @@ MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& me
     }
 
     auto* buttons = new QHBoxLayout;
+    notYet_ = GreyReason::line();
+    notYet_->setObjectName("notYet");
+    buttons->addWidget(notYet_, 10);
     buttons->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName("cancel");
@@ -110,7 +114,7 @@ MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& me
 }
 
 void MemberAskSheet::follow() {
-    confirm_->setEnabled(MemberDetailRules::confirmEnabled(ask_, inputs_));
+    GreyReason::apply(*confirm_, *notYet_, MemberDetailRules::confirmNotYet(ask_, inputs_));
 }
 
 void MemberAskSheet::memberGone() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 
 namespace velmorin {
@@ -40,6 +41,7 @@ private:
     Closed closed_;
     QWidget* content_;
     QPushButton* confirm_;
+    QLabel* notYet_ = nullptr;
     bool settled_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "app/buddylist/add_buddy_sheet.hpp"
 
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -25,8 +26,8 @@ AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWi
     name_->setPlaceholderText(QStringLiteral("Screen name or #"));
     name_->setText(qs(prefill));
     column->addWidget(name_);
-    // Why "Add" is grey for a name typed: the name rule's words, beside the field.
-    QLabel* refusal = SheetLook::errorLine();
+    // Why "Add" is grey for a name typed, or none yet: the name rule's words, beside the field.
+    QLabel* refusal = GreyReason::line();
     refusal->setObjectName("nameRefusal");
     column->addWidget(refusal);
     if (!buddies_.groups().empty()) {
@@ -51,8 +52,8 @@ AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWi
     // Names of every script, as typed; nothing that turns the text round or breaks it.
     const auto update = [this, refusal] {
         const BuddyNameRule::Verdict verdict = BuddyNameRule::judge(name_->text().toStdString());
-        add_->setEnabled(verdict == BuddyNameRule::Verdict::addable);
-        SheetLook::showError(*refusal, BuddyNameRule::refusal(verdict));
+        const std::optional<std::string> why = BuddyNameRule::refusal(verdict);
+        GreyReason::apply(*add_, *refusal, why ? std::optional(Sentence::words(*why)) : std::nullopt);
     };
     connect(name_, &QLineEdit::textChanged, this, update);
     update();

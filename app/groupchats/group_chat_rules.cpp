@@ -125,6 +125,21 @@ std::vector<const GroupChat*> sortedChats(const GroupChatsByID& chats) {
     return sorted;
 }
 
+std::optional<std::string> letGoNote(uint64_t invitations, uint64_t chats) {
+    const auto line = [](uint64_t count, std::string_view one, std::string_view many) {
+        return "and " + decimal(static_cast<int64_t>(count)) + " more " +
+               std::string(count == 1 ? one : many) + " let go";
+    };
+    std::string note;
+    if (invitations > 0) {
+        note = line(invitations, "invitation was", "invitations were");
+    }
+    if (chats > 0) {
+        note += (note.empty() ? "" : "\n") + line(chats, "group chat was", "group chats were");
+    }
+    return note.empty() ? std::nullopt : std::optional(note);
+}
+
 std::string sectionHeader(std::size_t chats) {
     return "Group Chats (" + decimal(static_cast<int64_t>(chats)) + ")";
 }

@@ -54,6 +54,9 @@ std::string sectionHeader(std::size_t chats);
 Sentence invitedBy(const GroupChatInvite& invite);
 inline constexpr std::string_view emptyHint =
     "Talk with a few buddies at once: New Group Chat, under \uFF0B.";
+// Under the rows, how many the session's bounds let go: "and 5 more invitations were let go", then
+// "and 1 more group chat was let go" for chats told of unasked; none when nothing went.
+std::optional<std::string> letGoNote(uint64_t invitations, uint64_t chats);
 // The unread badge, only from 1 up.
 std::optional<std::string> unreadBadge(const GroupChat& chat);
 

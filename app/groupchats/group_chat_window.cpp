@@ -95,6 +95,11 @@ GroupChatWindow::GroupChatWindow(Models models, UserDefaults& defaults, WindowRe
             log_->linesAppended(models_.groupChats.linesOf(chatID_), first, last);
         }
     });
+    connect(&chats, &GroupChats::linesInserted, this, [this](const std::string& id, int first, int last) {
+        if (id == chatID_) {
+            log_->linesInserted(models_.groupChats.linesOf(chatID_), first, last);
+        }
+    });
     connect(&chats, &GroupChats::linesChanged, this, [this](const std::string& id, int first, int last) {
         if (id == chatID_) {
             log_->linesChanged(models_.groupChats.linesOf(chatID_), first, last);

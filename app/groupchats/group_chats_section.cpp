@@ -42,6 +42,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
 namespace velmorin {
 namespace {
 
@@ -190,14 +194,25 @@ GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, User
     rows_->setContentsMargins(8, 0, 8, 4);
     rows_->setSpacing(2);
     layout->addWidget(content_);
+    // How many the session's bounds let go, under the rows they would have had.
+    letGo_ = line(QString(), TextRole::caption, this, {}, TextLines::mostShownLines);
+    letGo_->setObjectName(QStringLiteral("groupChatsLetGo"));
+    letGo_->setForegroundRole(QPalette::PlaceholderText);
+    letGo_->setContentsMargins(8, 0, 8, 4);
+    letGo_->hide();
+    layout->addWidget(letGo_);
 
     for (const auto signal : {&GroupChats::groupChatsChanged, &GroupChats::groupChatInvitesChanged}) {
         connect(&chats_, signal, this, &GroupChatsSection::refresh);
     }
-    for (const auto signal : {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged,
-                              &GroupChats::groupChatRemoved, &GroupChats::groupChatInviteChanged}) {
-        connect(&chats_, signal, this, [this](const std::string&) { refresh(); });
+    // One chat or invitation at a time moves its own row only: a flood of chats past the session's bound
+    // (one in, the oldest out) costs a row or two each, whatever the section holds.
+    for (const auto signal :
+         {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged, &GroupChats::groupChatRemoved}) {
+        connect(&chats_, signal, this, [this](const std::string& id) { chatChanged(std::string(id)); });
     }
+    connect(&chats_, &GroupChats::groupChatInviteChanged, this,
+            [this](const std::string& id) { invitationChanged(std::string(id)); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.toStdString() == BuddyListWindow::collapsedGroupsKey) {
             refresh();
@@ -217,47 +232,50 @@ bool GroupChatsSection::isExpanded() const {
 }
 
 void GroupChatsSection::refresh() {
-    setVisible(actions_.supported && actions_.supported());
-    header_->setText(qs(GroupChatRules::sectionHeader(chats_.groupChats().size())));
-    const bool expanded = isExpanded();
-    disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-    content_->setVisible(expanded);
     std::vector<QWidget*> wanted;
     // Every row made here, invitations' included (they are made each time), is shown below.
     std::vector<QWidget*> made;
+    invitationRows_.clear();
     for (const GroupChatInvite& invite : chats_.groupChatInvites()) {
-        wanted.push_back(invitationRow(invite.chat.id, OutsideText::bytes(chats_.title(invite.chat)),
-                                       GroupChatRules::invitedBy(invite)));
-        made.push_back(wanted.back());
+        QWidget* row = invitationRow(invite);
+        invitationRows_.emplace_back(invite.id(), row);
+        wanted.push_back(row);
+        made.push_back(row);
     }
-    const std::vector<const GroupChat*> sorted = GroupChatRules::sortedChats(chats_.groupChats());
+    order_.clear();
+    placedAt_.clear();
+    for (const auto& [id, chat] : chats_.groupChats()) {
+        order_.insert(Place{chat.lastAt.value_or(0), id});
+        placedAt_.emplace(id, chat.lastAt.value_or(0));
+    }
     std::map<std::string, ShownChat> shown;
     watchScrolling();
-    for (const GroupChat* chat : sorted) {
+    for (const Place& place : order_) {
         if (shown.size() >= rowsLimit_) {
             break;
         }
-        std::string title = OutsideText::bytes(chats_.title(*chat));
-        const auto kept = chatRows_.find(chat->id);
+        const GroupChat& chat = chats_.groupChats().at(place.id);
+        std::string title = OutsideText::bytes(chats_.title(chat));
+        const auto kept = chatRows_.find(chat.id);
         bool keep = false;
         if (kept != chatRows_.end() && kept->second.row != nullptr && kept->second.title == title) {
             // The time orders the rows but shows in none: a chat's new line keeps its row, and the chat
             // kept with it is not copied again.
-            kept->second.chat.lastAt = chat->lastAt;
-            keep = kept->second.chat == *chat;
+            kept->second.chat.lastAt = chat.lastAt;
+            keep = kept->second.chat == chat;
         }
         if (keep) {
             wanted.push_back(kept->second.row.data());
             shown.insert(chatRows_.extract(kept));
             continue;
         }
-        QWidget* row = chatRow(*chat);
+        QWidget* row = chatRow(chat);
         made.push_back(row);
         wanted.push_back(row);
-        shown[chat->id] = {*chat, std::move(title), row};
+        shown[chat.id] = {chat, std::move(title), row};
     }
     chatRows_ = std::move(shown);
-    if (sorted.empty() && chats_.groupChatInvites().empty()) {
+    if (order_.empty() && invitationRows_.empty()) {
         if (hint_ == nullptr) {
             hint_ = line(qs(GroupChatRules::emptyHint), TextRole::caption, content_, {},
                          TextLines::mostShownLines);
@@ -265,6 +283,9 @@ void GroupChatsSection::refresh() {
             hint_->setForegroundRole(QPalette::PlaceholderText);
         }
         wanted.push_back(hint_);
+    } else {
+        // Not wanted, it goes with the other rows that went.
+        hint_ = nullptr;
     }
     // A row put into a shown list is shown on its own, and each showing lays out every row before it:
     // many new rows at once (a server's whole list) go in while the list is hidden and show together.
@@ -280,9 +301,145 @@ void GroupChatsSection::refresh() {
         for (QWidget* row : made) {
             row->show();
         }
-        content_->setVisible(expanded);
+    }
+    refreshFrame();
+}
+
+void GroupChatsSection::refreshFrame() {
+    setVisible(actions_.supported && actions_.supported());
+    header_->setText(qs(GroupChatRules::sectionHeader(chats_.groupChats().size())));
+    const bool expanded = isExpanded();
+    disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    content_->setVisible(expanded);
+    const std::optional<std::string> letGo =
+        GroupChatRules::letGoNote(chats_.invitesLetGo(), chats_.unaskedChatsLetGo());
+    if (letGo) {
+        PlainByDefault::setShownText(*letGo_, qs(*letGo));
+    }
+    letGo_->setVisible(expanded && letGo);
+    const bool empty = order_.empty() && invitationRows_.empty();
+    if (empty && hint_ == nullptr) {
+        hint_ =
+            line(qs(GroupChatRules::emptyHint), TextRole::caption, content_, {}, TextLines::mostShownLines);
+        hint_->setObjectName(QStringLiteral("groupChatsHint"));
+        hint_->setForegroundRole(QPalette::PlaceholderText);
+        rows_->addWidget(hint_);
+    } else if (!empty && hint_ != nullptr) {
+        dropRow(hint_);
+        hint_ = nullptr;
     }
     emit rowsChanged();
+}
+
+void GroupChatsSection::dropRow(QWidget* row) {
+    if (const int at = rows_->indexOf(row); at >= 0) {
+        delete rows_->takeAt(at);
+    }
+    row->hide();
+    row->deleteLater();
+}
+
+std::size_t GroupChatsSection::pageIndex(std::set<Place>::const_iterator at) const {
+    std::size_t index = 0;
+    for (auto place = order_.begin(); place != at && index < rowsLimit_; ++place) {
+        ++index;
+    }
+    return index;
+}
+
+void GroupChatsSection::chatChanged(const std::string& id) {
+    // Out of its place first; its row and layout item kept aside in case it still shows the same, so
+    // that a chat that moves keeps the height measured for it.
+    std::optional<ShownChat> had;
+    QLayoutItem* hadItem = nullptr;
+    if (const auto placed = placedAt_.find(id); placed != placedAt_.end()) {
+        order_.erase(Place{placed->second, id});
+        placedAt_.erase(placed);
+        if (auto given = chatRows_.extract(id)) {
+            had = std::move(given.mapped());
+            if (const int at = had->row != nullptr ? rows_->indexOf(had->row) : -1; at >= 0) {
+                hadItem = rows_->takeAt(at);
+            }
+        }
+    }
+    if (const auto found = chats_.groupChats().find(id); found != chats_.groupChats().end()) {
+        const GroupChat& chat = found->second;
+        const auto at = order_.insert(Place{chat.lastAt.value_or(0), id}).first;
+        placedAt_.emplace(id, chat.lastAt.value_or(0));
+        if (const std::size_t index = pageIndex(at); index < rowsLimit_) {
+            const int layoutIndex = static_cast<int>(invitationRows_.size() + index);
+            std::string title = OutsideText::bytes(chats_.title(chat));
+            bool keep = false;
+            if (had && had->row != nullptr && hadItem != nullptr && had->title == title) {
+                had->chat.lastAt = chat.lastAt;
+                keep = had->chat == chat;
+            }
+            if (keep) {
+                rows_->insertItem(layoutIndex, hadItem);
+                hadItem = nullptr;
+                chatRows_.emplace(id, std::move(*had));
+                had.reset();
+            } else {
+                QWidget* row = chatRow(chat);
+                rows_->insertWidget(layoutIndex, row);
+                chatRows_.emplace(id, ShownChat{chat, std::move(title), row});
+            }
+        }
+    }
+    delete hadItem;
+    if (had && had->row != nullptr) {
+        dropRow(had->row);
+    }
+    fitPage();
+    refreshFrame();
+}
+
+void GroupChatsSection::fitPage() {
+    // The rows given are the first of `order_`: one past the page goes, and one the page lacks at its
+    // end is given.
+    while (chatRows_.size() > rowsLimit_) {
+        const auto last = std::next(order_.begin(), static_cast<std::ptrdiff_t>(chatRows_.size()) - 1);
+        if (auto given = chatRows_.extract(last->id); given && given.mapped().row != nullptr) {
+            dropRow(given.mapped().row);
+        }
+    }
+    while (chatRows_.size() < std::min(rowsLimit_, order_.size())) {
+        const auto next = std::next(order_.begin(), static_cast<std::ptrdiff_t>(chatRows_.size()));
+        const auto found = chats_.groupChats().find(next->id);
+        if (found == chats_.groupChats().end()) {
+            // Gone unannounced: it has no place either.
+            placedAt_.erase(next->id);
+            order_.erase(next);
+            continue;
+        }
+        const GroupChat& chat = found->second;
+        QWidget* row = chatRow(chat);
+        rows_->insertWidget(static_cast<int>(invitationRows_.size() + chatRows_.size()), row);
+        chatRows_.emplace(chat.id, ShownChat{chat, OutsideText::bytes(chats_.title(chat)), row});
+    }
+}
+
+void GroupChatsSection::invitationChanged(const std::string& id) {
+    const auto byID = [&](const auto& each) { return each.first == id; };
+    if (const auto shown = std::find_if(invitationRows_.begin(), invitationRows_.end(), byID);
+        shown != invitationRows_.end()) {
+        if (shown->second != nullptr) {
+            dropRow(shown->second);
+        }
+        invitationRows_.erase(shown);
+    }
+    const std::vector<GroupChatInvite>& invites = chats_.groupChatInvites();
+    const auto invite = std::find_if(invites.begin(), invites.end(),
+                                     [&](const GroupChatInvite& each) { return each.id() == id; });
+    if (invite != invites.end()) {
+        // In the session's order, which is the rows' once every change was told.
+        const auto index =
+            std::min(static_cast<std::size_t>(invite - invites.begin()), invitationRows_.size());
+        QWidget* row = invitationRow(*invite);
+        rows_->insertWidget(static_cast<int>(index), row);
+        invitationRows_.insert(invitationRows_.begin() + static_cast<std::ptrdiff_t>(index), {id, row});
+    }
+    refreshFrame();
 }
 
 void GroupChatsSection::watchScrolling() {
@@ -345,8 +502,10 @@ void GroupChatsSection::placeRows(const std::vector<QWidget*>& wanted) {
     }
 }
 
-QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::string& title,
-                                          const Sentence& from) {
+QWidget* GroupChatsSection::invitationRow(const GroupChatInvite& invite) {
+    const std::string chat = invite.chat.id;
+    const std::string title = OutsideText::bytes(chats_.title(invite.chat));
+    const Sentence from = GroupChatRules::invitedBy(invite);
     auto* row = new QWidget(content_);
     row->setObjectName(QStringLiteral("invitationRow"));
     // The chat's name on its one line whole beside the buttons, which keep their words whole; where a

@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAbstractScrollArea;
@@ -27,6 +29,7 @@ class GroupChatRenameSheet;
 class GroupChats;
 class UserDefaults;
 struct GroupChat;
+struct GroupChatInvite;
 
 class GroupChatsSection : public QWidget {
     Q_OBJECT
@@ -42,7 +45,8 @@ public:
     GroupChatsSection(GroupChats& chats, BuddyList& buddies, UserDefaults& defaults, Actions actions,
                       QWidget* parent = nullptr);
 
-    // Reads the chats, the invitations and whether to show at all.
+    // Reads the chats, the invitations and whether to show at all, all afresh: for a whole new list, a
+    // new look, another page. One chat or invitation that came, changed or went moves only its own row.
     void refresh();
     bool isExpanded() const;
     QLabel& headerLabel() const { return *header_; }
@@ -57,10 +61,18 @@ signals:
     void rowsChanged();
 
 private:
-    QWidget* invitationRow(const std::string& chat, const std::string& title, const Sentence& from);
+    QWidget* invitationRow(const GroupChatInvite& invite);
     QWidget* chatRow(const GroupChat& chat);
     // Puts these rows in the layout in this order, moving only what moved; every other row goes.
     void placeRows(const std::vector<QWidget*>& wanted);
+    // One chat, by id, as the session has it now: its row is placed, moved, drawn anew or taken away,
+    // and the page's last row follows, so that a flood of chats costs a row or two each.
+    void chatChanged(const std::string& id);
+    // The invitation to the chat came to the end of the invitations or left them.
+    void invitationChanged(const std::string& id);
+    // The header's count, the hint, the disclosure; cheap, after any change.
+    void refreshFrame();
+    void dropRow(QWidget* row);
     void invite(const GroupChat& chat);
     void rename(const GroupChat& chat);
 
@@ -71,6 +83,7 @@ private:
     QToolButton* disclosure_;
     QLabel* header_;
     QWidget* content_;
+    QLabel* letGo_;
     QVBoxLayout* rows_;
     // The rows of the chats as last drawn, kept while their chat and title stay the same, so that
     // a change of one chat among many only moves the others.
@@ -80,6 +93,23 @@ private:
         QPointer<QWidget> row;
     };
     std::map<std::string, ShownChat> chatRows_;
+    // Every chat in the order shown, newest first and by id among equal times; the first `rowsLimit_`
+    // have rows, in `chatRows_`, placed after the invitations' rows in the same order.
+    struct Place {
+        int64_t lastAt;
+        std::string id;
+        bool operator<(const Place& other) const {
+            return lastAt != other.lastAt ? lastAt > other.lastAt : id < other.id;
+        }
+    };
+    std::set<Place> order_;
+    std::map<std::string, int64_t> placedAt_;
+    // Fills the page from `order_`: the rows past it go, the ones it lacks at its end are given.
+    void fitPage();
+    // The chat's place in `order_`, counted from its first, or `rowsLimit_` when it is past the page.
+    std::size_t pageIndex(std::set<Place>::const_iterator at) const;
+    // The invitations' rows, in the session's order, which the layout starts with.
+    std::vector<std::pair<std::string, QPointer<QWidget>>> invitationRows_;
     // Kept while it is shown: a label made anew is measured anew, and a new look would add a line.
     QPointer<QLabel> hint_;
     std::size_t rowsLimit_ = rowsPage;

@@ -199,6 +199,11 @@ void ChatLog::linesChanged(const std::vector<ChatLine>& lines, int first, int la
     follow();
 }
 
+void ChatLog::linesInserted(const std::vector<ChatLine>& lines, int first, int last) {
+    model_.linesInserted(lines, first, last);
+    follow();
+}
+
 void ChatLog::follow() {
     const std::vector<ChatLine>& lines = model_.lines();
     const std::optional<QUuid> last = lines.empty() ? std::nullopt : std::optional<QUuid>(lines.back().id);

@@ -47,6 +47,7 @@ public:
     // Rows `first` to `last` of `lines`, the conversation's lines now, were appended or changed.
     void linesAppended(const std::vector<ChatLine>& lines, int first, int last);
     void linesChanged(const std::vector<ChatLine>& lines, int first, int last);
+    void linesInserted(const std::vector<ChatLine>& lines, int first, int last);
     // The member's own name on this conversation's network.
     void setMe(const std::string& me);
     // What an app button does; without one, app buttons are not shown.

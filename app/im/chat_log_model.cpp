@@ -126,6 +126,35 @@ void ChatLogModel::linesAppended(const std::vector<ChatLine>& lines, int first, 
     }
 }
 
+void ChatLogModel::linesInserted(const std::vector<ChatLine>& lines, int first, int last) {
+    const auto count = static_cast<std::size_t>(last - first + 1);
+    // In step when the rows around the new ones are the same lines: else the whole is read.
+    const bool inStep =
+        first >= 0 && last >= first && first <= rowCount() && lines.size() == lines_.size() + count &&
+        (first == 0 ||
+         sameId(lines_[static_cast<std::size_t>(first) - 1], lines[static_cast<std::size_t>(first) - 1])) &&
+        (first == rowCount() ||
+         sameId(lines_[static_cast<std::size_t>(first)], lines[static_cast<std::size_t>(last) + 1]));
+    if (!inStep) {
+        setLines(lines);
+        return;
+    }
+    const auto from = lines.begin() + first;
+    const auto to = lines.begin() + last + 1;
+    beginInsertRows({}, first, last);
+    lines_.insert(lines_.begin() + first, from, to);
+    const auto shifted = [&](std::optional<int> row) {
+        return row && *row >= first ? std::optional<int>(*row + static_cast<int>(count)) : row;
+    };
+    firstFromLog_ = shifted(firstFromLog_);
+    lastFromLog_ = shifted(lastFromLog_);
+    endInsertRows();
+    // The edges moved with their rows; only a line read back from the chat log may move one further.
+    if (std::any_of(from, to, [](const ChatLine& line) { return line.fromLog; })) {
+        moveLogEdges();
+    }
+}
+
 void ChatLogModel::linesChanged(const std::vector<ChatLine>& lines, int first, int last) {
     if (lines.size() != lines_.size() || first < 0 || last < first || last >= rowCount()) {
         setLines(lines);

@@ -25,6 +25,8 @@ public:
     // `first` to `last` of it changed. Either reads the whole when this model has lost step with it.
     void linesAppended(const std::vector<ChatLine>& lines, int first, int last);
     void linesChanged(const std::vector<ChatLine>& lines, int first, int last);
+    // Rows `first` to `last` of `lines` are new among the rows this model holds, which kept their order.
+    void linesInserted(const std::vector<ChatLine>& lines, int first, int last);
     const std::vector<ChatLine>& lines() const { return lines_; }
     const ChatLine& line(int row) const { return lines_.at(static_cast<std::size_t>(row)); }
     // The heading stands above the first line read back from the chat log, the divider below the last.

@@ -6,6 +6,7 @@
 #include "app/im/base_font.hpp"
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/layout/flow_layout.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
@@ -110,13 +111,8 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
             [this] { placeholder_->move(0, 0); });
     holdPromptRoom();
 
-    refusalLine_ = new WrappingLabel(QString(), this);
+    refusalLine_ = GreyReason::line(this);
     refusalLine_->setObjectName(QStringLiteral("composeRefusal"));
-    refusalLine_->setTextFormat(Qt::PlainText);
-    refusalLine_->setWordWrap(true);
-    TextStyles::give(*refusalLine_, TextRole::caption);
-    refusalLine_->setForegroundRole(QPalette::PlaceholderText);
-    refusalLine_->hide();
     layout->addWidget(refusalLine_);
 
     buildFormatBar(bar);
@@ -225,11 +221,11 @@ std::optional<Sentence> ComposeField::refusal() const {
 
 void ComposeField::refreshSending() {
     const std::optional<Sentence> why = refusal();
+    GreyReason::show(*refusalLine_, why);
     if (send_ != nullptr) {
+        // An empty draft greys Send too, with nothing to say: the field's prompt says what to do.
         send_->setEnabled(!why && !draft().empty());
     }
-    refusalLine_->setVisible(why.has_value());
-    PlainByDefault::setMixedText(*refusalLine_, why.value_or(Sentence()));
 }
 
 const std::string& ComposeField::draft() const {

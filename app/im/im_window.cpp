@@ -448,6 +448,7 @@ void IMWindow::readLines() {
 }
 
 void IMWindow::followRename() {
+    const std::string before = key();
     key_ = models_.conversations.currentKey(key_);
     // A window that had the new name stays open, found under none (WindowRegistry::rekey).
     if (const std::string now = key(); now != registered_) {
@@ -458,7 +459,11 @@ void IMWindow::followRename() {
         }
         registered_ = now;
     }
-    readLines();
+    // Another member's rename leaves these lines as they were: a flood of renames costs each window a
+    // look-up, not a reading of its lines. Lines that moved into this conversation say so themselves.
+    if (key() != before) {
+        readLines();
+    }
 }
 
 void IMWindow::linesAppended(const std::string& key, int first, int last) {

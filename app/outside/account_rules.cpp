@@ -115,17 +115,23 @@ std::optional<uint16_t> AccountSheetRules::readPort(const QString& text) {
     return static_cast<uint16_t>(value);
 }
 
-bool AccountSheetRules::canSave(const Fields& fields) {
+std::optional<std::string_view> AccountSheetRules::notYet(const Fields& fields) {
     if (OutsideText::trimmedSpaces(fields.screenName).isEmpty()) {
-        return false;
+        return noNameText;
     }
     if (fields.isNew && fields.password.isEmpty()) {
-        return false;
+        return noPasswordText;
     }
     if (fields.server == Server::dede) {
-        return true;
+        return std::nullopt;
     }
-    return !OutsideText::trimmedSpaces(fields.host).isEmpty() && readPort(fields.port).has_value();
+    if (OutsideText::trimmedSpaces(fields.host).isEmpty()) {
+        return noHostText;
+    }
+    if (!readPort(fields.port)) {
+        return badPortText;
+    }
+    return std::nullopt;
 }
 
 NetworkAccount AccountSheetRules::saved(NetworkAccount account, const Fields& fields,

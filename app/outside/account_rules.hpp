@@ -68,7 +68,12 @@ struct Fields {
     QString host;
     QString port;
 };
-bool canSave(const Fields& fields);
+// Why Add or Save is grey, the first thing missing; none when the sheet can be saved.
+std::optional<std::string_view> notYet(const Fields& fields);
+inline constexpr std::string_view noNameText = "Type the account's screen name.";
+inline constexpr std::string_view noPasswordText = "Type the account's password.";
+inline constexpr std::string_view noHostText = "Type the server's address.";
+inline constexpr std::string_view badPortText = "Type the server's port, a number up to 65535.";
 // The account as Add or Save stores it.
 NetworkAccount saved(NetworkAccount account, const Fields& fields, std::string_view dedeHost);
 // The password Add or Save passes: none for an empty field, which keeps the stored one.

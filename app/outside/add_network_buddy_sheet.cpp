@@ -2,6 +2,7 @@
 
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_window_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/failure_line.hpp"
@@ -62,6 +63,10 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network,
         column->addLayout(form);
     }
 
+    notYet_ = GreyReason::line();
+    notYet_->setObjectName(QStringLiteral("notYet"));
+    column->addWidget(notYet_);
+
     failure_->setObjectName(QStringLiteral("addFailure"));
     failure_->setWordWrap(true);
     failure_->hide();
@@ -77,9 +82,12 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network,
     buttons->addWidget(cancel);
     buttons->addWidget(add_);
     column->addLayout(buttons);
-    connect(name_, &QLineEdit::textChanged, this,
-            [this] { add_->setEnabled(AddNetworkBuddyRules::canAdd(name_->text())); });
-    add_->setEnabled(false);
+    const auto refreshAdd = [this] {
+        const auto why = AddNetworkBuddyRules::notYet(name_->text());
+        GreyReason::apply(*add_, *notYet_, why ? std::optional(Sentence::words(*why)) : std::nullopt);
+    };
+    connect(name_, &QLineEdit::textChanged, this, refreshAdd);
+    refreshAdd();
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(add_, &QPushButton::clicked, this, &AddNetworkBuddySheet::add);
 }
@@ -101,7 +109,7 @@ void AddNetworkBuddySheet::showEvent(QShowEvent* event) {
 }
 
 void AddNetworkBuddySheet::add() {
-    if (!AddNetworkBuddyRules::canAdd(name_->text())) {
+    if (AddNetworkBuddyRules::notYet(name_->text())) {
         return;
     }
     // Sent as typed: the session and the server decide what a name is.

@@ -39,6 +39,7 @@ private:
     QComboBox* group_ = nullptr;
     QPushButton* add_;
     QLabel* failure_;
+    QLabel* notYet_ = nullptr;
     std::string chosen_;
 };
 

@@ -1,7 +1,9 @@
 #include "app/outside/network_account_sheet.hpp"
+
 #include "app/appearance/theme.hpp"
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/colour/link_ink.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/text/exact_text_edit.hpp"
@@ -148,6 +150,9 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, &NetworkAccountSheet::save);
     buttons->addWidget(save_);
+    notYet_ = GreyReason::line();
+    notYet_->setObjectName(QStringLiteral("notYet"));
+    column->addWidget(notYet_);
     column->addLayout(buttons);
 
     connect(protocol_, &QComboBox::currentIndexChanged, this, &NetworkAccountSheet::protocolChanged);
@@ -168,7 +173,7 @@ AccountSheetRules::Fields NetworkAccountSheet::fields() const {
 }
 
 bool NetworkAccountSheet::canSave() const {
-    return AccountSheetRules::canSave(fields());
+    return !AccountSheetRules::notYet(fields());
 }
 
 void NetworkAccountSheet::protocolChanged() {
@@ -188,7 +193,8 @@ void NetworkAccountSheet::update() {
         siteLink_->setVisible(!other);
     }
     tocNote_->setVisible(!oscar);
-    save_->setEnabled(canSave());
+    const auto notYet = AccountSheetRules::notYet(fields());
+    GreyReason::apply(*save_, *notYet_, notYet ? std::optional(Sentence::words(*notYet)) : std::nullopt);
     adjustSize();
 }
 

@@ -48,6 +48,7 @@ private:
     QPushButton* siteLink_ = nullptr;
     QLabel* tocNote_;
     QPushButton* save_;
+    QLabel* notYet_ = nullptr;
 };
 
 } // namespace velmorin

@@ -5,6 +5,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/outside/aim_icon.hpp"
 #include "app/outside/network_window_start.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/header_strip.hpp"
 #include "app/widgets/desktop/link_warning.hpp"
 #include "app/widgets/pictures/symbols.hpp"
@@ -53,7 +54,7 @@ NetworkIMWindow::NetworkIMWindow(Networks& networks, Conversations& conversation
         if (connection_ != nullptr && networks_.connection(*split_.accountID) == nullptr) {
             connection_ = nullptr;
             if (compose_ != nullptr) {
-                compose_->setEnabled(false);
+                refreshSend();
             }
             header_->setTitle(qs(std::string(NetworkIMRules::goneText)));
             header_->setSubtitle(std::nullopt);
@@ -126,6 +127,10 @@ void NetworkIMWindow::build() {
     send_->setObjectName(QStringLiteral("send"));
     row->addWidget(send_);
     layout->addWidget(compose_);
+    refusal_ = GreyReason::line();
+    refusal_->setObjectName(QStringLiteral("composeRefusal"));
+    refusal_->setContentsMargins(8, 0, 8, 8);
+    layout->addWidget(refusal_);
     connect(draft_, &QLineEdit::returnPressed, this, &NetworkIMWindow::send);
     connect(send_, &QPushButton::clicked, this, &NetworkIMWindow::send);
     connect(draft_, &QLineEdit::textChanged, this, &NetworkIMWindow::draftChanged);
@@ -213,13 +218,29 @@ void NetworkIMWindow::refreshTyping() {
 
 void NetworkIMWindow::refreshCompose() {
     const bool online = connection_ != nullptr && connection_->isOnline();
-    const bool cameOnline = online && !compose_->isEnabled();
-    compose_->setEnabled(online);
-    send_->setEnabled(NetworkIMRules::canSend(draft_->text()));
+    const bool cameOnline = online && !online_;
+    online_ = online;
+    refreshSend();
     if (cameOnline && isVisible()) {
         // Opened while the account was still signing on: the keys left on a button go to the message.
         KeyboardFocus::focusFirstField(*window());
     }
+}
+
+std::optional<Sentence> NetworkIMWindow::sendRefusal() const {
+    if (connection_ == nullptr) {
+        return Sentence::words(NetworkIMRules::goneText);
+    }
+    if (!connection_->isOnline()) {
+        return connection_->notSignedOnText();
+    }
+    return std::nullopt;
+}
+
+void NetworkIMWindow::refreshSend() {
+    const std::optional<Sentence> why = sendRefusal();
+    GreyReason::show(*refusal_, why);
+    send_->setEnabled(!why && NetworkIMRules::canSend(draft_->text()));
 }
 
 void NetworkIMWindow::readLines() {
@@ -255,7 +276,7 @@ void NetworkIMWindow::lineChanged(const QString& key, const QUuid& line) {
 }
 
 void NetworkIMWindow::draftChanged() {
-    send_->setEnabled(NetworkIMRules::canSend(draft_->text()));
+    refreshSend();
     const bool empty = draft_->text().isEmpty();
     // Only the turns between empty and not empty are passed on.
     if (empty == draftEmpty_) {

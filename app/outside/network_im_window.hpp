@@ -53,6 +53,8 @@ private:
     void refreshHeader();
     void refreshTyping();
     void refreshCompose();
+    std::optional<Sentence> sendRefusal() const;
+    void refreshSend();
     void readLines();
     void lineAppended(const QString& key, const QUuid& line);
     void lineChanged(const QString& key, const QUuid& line);
@@ -77,6 +79,9 @@ private:
     QLineEdit* draft_ = nullptr;
     QPushButton* send_ = nullptr;
     QWidget* compose_ = nullptr;
+    // Why Send is grey while the draft stays editable: the account signed off, or gone.
+    QLabel* refusal_ = nullptr;
+    bool online_ = false;
     bool draftEmpty_ = true;
     bool appeared_ = false;
     bool closed_ = false;

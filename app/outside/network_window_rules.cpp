@@ -158,8 +158,11 @@ std::string AddNetworkBuddyRules::defaultGroup(const std::vector<OSCARGroup>& gr
     return groups.empty() ? std::string() : groups.front().name;
 }
 
-bool AddNetworkBuddyRules::canAdd(const QString& name) {
-    return !OutsideText::trimmedSpaces(name).isEmpty();
+std::optional<std::string_view> AddNetworkBuddyRules::notYet(const QString& name) {
+    if (OutsideText::trimmedSpaces(name).isEmpty()) {
+        return noNameText;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> AddNetworkBuddyRules::groupToSend(const std::string& group) {

@@ -66,7 +66,9 @@ std::vector<std::string> groupNames(const std::vector<OSCARGroup>& groups,
                                     const std::optional<std::string>& initial);
 // The given group, else the first of the account's, else "".
 std::string defaultGroup(const std::vector<OSCARGroup>& groups, const std::optional<std::string>& initial);
-bool canAdd(const QString& name);
+// Why Add is grey: nothing but spaces typed; none when the name can be sent.
+std::optional<std::string_view> notYet(const QString& name);
+inline constexpr std::string_view noNameText = "Type the buddy's screen name.";
 // The group an add carries: none for "".
 std::optional<std::string> groupToSend(const std::string& group);
 

@@ -2,6 +2,7 @@
 
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/door_sheet_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/prefilled_field.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
@@ -49,6 +50,7 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     SheetLook::ButtonRow buttons =
         SheetLook::buttonRow(*this, qs(DoorSheetRules::confirmLabel(isNew_)), "confirmDoor");
     confirm_ = buttons.action;
+    notYet_ = buttons.notYet;
     if (!isNew_) {
         remove_ = SheetLook::destructiveButton(qs(DoorSheetRules::removeDoor), "removeDoor", this);
         connect(remove_, &QPushButton::clicked, this, &DoorSheet::remove);
@@ -125,7 +127,8 @@ void DoorSheet::refreshDestinations() {
 
 void DoorSheet::refreshTarget() {
     label_->setPlaceholderText(qs(DoorSheetRules::labelPlaceholder(target_)));
-    confirm_->setEnabled(!target_.empty());
+    GreyReason::apply(*confirm_, *notYet_,
+                      target_.empty() ? std::optional(DoorSheetRules::noTargetText) : std::nullopt);
 }
 
 void DoorSheet::save() {

@@ -64,6 +64,7 @@ private:
     QLineEdit* label_;
     QLabel* error_;
     QPushButton* confirm_;
+    QLabel* notYet_ = nullptr;
     QPushButton* remove_ = nullptr;
 };
 

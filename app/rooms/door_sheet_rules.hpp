@@ -17,6 +17,8 @@ inline constexpr int width = 360;
 inline constexpr std::string_view leadsTo = "Leads to";
 inline constexpr std::string_view labelField = "Label (optional)";
 inline constexpr std::string_view removeDoor = "Remove Door";
+// Why Add Door or Save is grey: no room chosen yet.
+inline constexpr std::string_view noTargetText = "Choose the room this door leads to.";
 
 // The directory's rooms but those under "User Rooms" and the room itself (letter case aside), in the
 // canonical order of their names; a name listed twice stays twice.

@@ -15,6 +15,8 @@ std::string introduction();
 // Nothing for the members' own rooms.
 std::optional<std::string> categoryNote(const std::string& category);
 bool canCreate(const std::string& name);
+// Why Create is grey.
+inline constexpr std::string_view noNameText = "Type a name for the room.";
 // Absent for the members' own rooms.
 std::optional<std::string> categorySent(const std::string& category);
 // The name without blanks around it, in lower case: the room window's key.

@@ -5,6 +5,7 @@
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/category_picker_rules.hpp"
 #include "app/rooms/new_room_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
@@ -85,6 +86,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
 
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Create"), "create");
     create_ = buttons.action;
+    notYet_ = buttons.notYet;
     column->addLayout(buttons.row);
     create_->setDefault(true);
     connect(create_, &QPushButton::clicked, this, &CreateRoomSheet::create);
@@ -93,7 +95,10 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
 }
 
 void CreateRoomSheet::refresh() {
-    create_->setEnabled(NewRoomRules::canCreate(name_->text().toStdString()));
+    GreyReason::apply(*create_, *notYet_,
+                      NewRoomRules::canCreate(name_->text().toStdString())
+                          ? std::nullopt
+                          : std::optional(NewRoomRules::noNameText));
     const std::optional<std::string> note = NewRoomRules::categoryNote(category_);
     note_->setText(qs(note.value_or(std::string())));
     note_->setVisible(note.has_value());

@@ -56,6 +56,7 @@ private:
     QLabel* note_;
     QLabel* error_;
     QPushButton* create_;
+    QLabel* notYet_ = nullptr;
 };
 
 } // namespace velmorin

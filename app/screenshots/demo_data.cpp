@@ -11,6 +11,7 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/sample_state.hpp"
 #include "protocol/wire/capability.hpp"
@@ -308,6 +309,28 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
                                 .at = distantFuture()}},
     };
     c.rooms().setRooms({{"the lobby", std::move(lobby)}});
+
+    // A group chat with someone still invited, as its window shows one.
+    const auto member = [](const char* name, int64_t number, const char* avatar, bool online) {
+        const std::string spelled(name);
+        return GroupChatMember{.name = spelled == "sk8rgrrl" ? spelled : sampleText(spelled),
+                               .number = number,
+                               .avatar = avatar,
+                               .online = online};
+    };
+    SampleState::setGroupChats(
+        c,
+        {{std::string(demoGroupChat),
+          GroupChat{.id = std::string(demoGroupChat),
+                    .name = sampleText("Engine Club"),
+                    .members = {member("sk8rgrrl", 10001, "\U0001F60E", true),
+                                member("n00b", 10002, "\U0001F47E", true),
+                                member("BeigeBox", 10004, "\U0001F916", false)},
+                    .invited = std::vector<GroupChatMember>{member("xXFoxXx", 10003, "\U0001F98A", true)}}}});
+    c.groupChats().setGroupChatLines({{std::string(demoGroupChat),
+                                       {line("n00b", "who's bringing the soldering iron?"),
+                                        line("BeigeBox", "i have two, one of them even works"),
+                                        line("sk8rgrrl", "asked xXFoxXx along too")}}});
     return client;
 }
 

@@ -17,6 +17,7 @@
 #include "app/frame/server_capabilities.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/groupchats/group_chat_window.hpp"
 #include "app/im/im_window.hpp"
 #include "app/people/challenge_sheet.hpp"
 #include "app/people/find_people_window.hpp"
@@ -137,6 +138,12 @@ QWidget* report(SceneSetting& s) {
                                                 .source = "this conversation"}));
 }
 
+// The demonstration group chat, with someone still invited.
+QWidget* groupChat(SceneSetting& s) {
+    return new GroupChatWindow(SessionModels::groupChatWindow(*s.session), s.defaults, *s.windows,
+                               std::string(Snapshots::demoGroupChat));
+}
+
 QWidget* roomSettings(SceneSetting& s) {
     ChatClient& c = *s.session;
     return inPlace(new RoomSettingsSheet({.rooms = c.rooms(),
@@ -206,6 +213,7 @@ std::vector<SnapshotScene> scenes() {
              return new RoomWindow(SessionModels::roomWindow(*s.session), s.defaults, *s.windows,
                                    "the lobby");
          }},
+        {"41-group-chat", {560, 420}, Session::demo, false, groupChat},
         {"8-offline-messages",
          {420, 340},
          Session::demo,

@@ -1,5 +1,5 @@
 #pragma once
-// The fifty scenes of screenshot mode, in the order they are made and written: each names its file,
+// The fifty-one scenes of screenshot mode, in the order they are made and written: each names its file,
 // its size in points, the sample session its view shows and whether it sits on the window colour.
 #include "app/screenshots/sample_sessions.hpp"
 

@@ -87,6 +87,8 @@ struct Snapshots {
     // A new session over the given settings, never connected, filled with a member who is signed on
     // and busy; each scene takes a fresh one.
     static std::unique_ptr<ChatClient> demoClient(UserDefaults& defaults);
+    // The id of the demonstration session's group chat.
+    static constexpr std::string_view demoGroupChat = "engine-club";
     // A 640 by 400 picture of sky, sun and two hills.
     static QImage sampleLandscape();
 

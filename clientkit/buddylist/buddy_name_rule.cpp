@@ -52,8 +52,9 @@ Verdict judge(std::string_view typed) {
 std::optional<std::string> refusal(Verdict verdict) {
     switch (verdict) {
     case Verdict::addable:
-    case Verdict::empty:
         return std::nullopt;
+    case Verdict::empty:
+        return "Type a screen name or number to add.";
     case Verdict::tooLong:
         static_assert(longest == 32, "the words name the longest");
         return "A screen name is at most 32 characters.";

@@ -182,6 +182,8 @@ public:
     void sendIM(const std::string& key, const std::string& text);
     void startConversation(const std::string& key);
     std::string displayName(const std::string& key) const;
+    // Why nothing the member asks of the network can go now: the account isn't signed on.
+    Sentence notSignedOnText() const;
     void setTyping(const std::string& key, bool typing);
     // A window stopped showing the conversation: it may be let go from memory again.
     void conversationClosed(const std::string& key);
@@ -324,7 +326,6 @@ private:
     void keptForOffline(const std::string& key, bool kept);
     // A request the network gave no answer to in time: the window that asked says so.
     void requestRanOut(const OutsideRequests::Request& request);
-    Sentence notSignedOnText() const;
 
     QUuid id_;
     NetworkAccount account_;

@@ -1,6 +1,7 @@
 #include "clientkit/session/sample_state.hpp"
 
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 namespace velmorin {
@@ -38,6 +39,10 @@ void SampleState::setReconnect(ChatClient& client, const std::optional<std::stri
 
 void SampleState::setVisibleTo(ChatClient& client, const std::vector<BuddySummary>& members) {
     client.account().storeVisibleTo(members);
+}
+
+void SampleState::setGroupChats(ChatClient& client, const GroupChatsByID& chats) {
+    client.groupChats().setGroupChats(chats);
 }
 
 void SampleState::setAdminWaiting(ChatClient& client, const AdminWaiting& waiting) {

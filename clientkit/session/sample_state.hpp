@@ -29,6 +29,7 @@ struct SampleState {
                              const std::optional<std::chrono::milliseconds>& in);
     static void setVisibleTo(ChatClient& client, const std::vector<BuddySummary>& members);
     static void setAdminWaiting(ChatClient& client, const AdminWaiting& waiting);
+    static void setGroupChats(ChatClient& client, const GroupChatsByID& chats);
 };
 
 } // namespace velmorin

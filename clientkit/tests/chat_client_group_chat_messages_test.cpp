@@ -355,7 +355,8 @@ TEST(GroupChatLines, MergingKeepsSequenceOrderWithUnnumberedLinesLast) {
 }
 
 // What a merge tells the windows: rows at the end as appended, a line numbered in its place as that
-// row's change, anything that shifts rows as a replacement, a repeat as nothing.
+// row's change, one line come late as that row inserted, anything else that shifts rows as a
+// replacement, a repeat as nothing.
 TEST(GroupChatLines, AMergeSaysWhichRowsItChanged) {
     using Kind = GroupChatLines::Difference::Kind;
     const ChatLine one = GroupChatLines::line(record("m1", 1));
@@ -363,30 +364,52 @@ TEST(GroupChatLines, AMergeSaysWhichRowsItChanged) {
     struct Case {
         std::string name;
         std::vector<ChatLine> existing;
-        GroupChatMessage record;
+        std::vector<GroupChatMessage> records;
         Kind kind;
         std::optional<int> changed;
         std::optional<int> appended;
+        std::optional<int> inserted = std::nullopt;
     };
     const Case cases[] = {
-        {"after every line", {one, three}, record("m4", 4), Kind::rows, std::nullopt, 2},
-        {"between two", {one, three}, record("m2", 2), Kind::replaced, std::nullopt, std::nullopt},
+        {"after every line", {one, three}, {record("m4", 4)}, Kind::rows, std::nullopt, 2},
+        {"between two", {one, three}, {record("m2", 2)}, Kind::inserted, std::nullopt, std::nullopt, 1},
+        {"before every line", {three}, {record("m1", 1)}, Kind::inserted, std::nullopt, std::nullopt, 0},
         {"before a waiting line",
          {one, pending("w", "mine")},
-         record("m2", 2),
-         Kind::replaced,
+         {record("m2", 2)},
+         Kind::inserted,
          std::nullopt,
-         std::nullopt},
+         std::nullopt,
+         1},
+        {"two between", {one, three}, {record("m2", 2), record("m0", 0)}, Kind::replaced, {}, {}},
+        {"one between and one after",
+         {one, three},
+         {record("m2", 2), record("m4", 4)},
+         Kind::replaced,
+         {},
+         {}},
+        {"one after and one between",
+         {one, three},
+         {record("m4", 4), record("m2", 2)},
+         Kind::replaced,
+         {},
+         {}},
+        {"one between and a waiting line numbered",
+         {one, three, pending("w", "mine")},
+         {record("w", 4), record("m2", 2)},
+         Kind::replaced,
+         {},
+         {}},
         {"a waiting line numbered where it is",
          {one, pending("w", "mine")},
-         record("w", 2),
+         {record("w", 2)},
          Kind::rows,
          1,
          std::nullopt},
-        {"a repeat", {one, three}, record("m3", 3), Kind::none, std::nullopt, std::nullopt},
+        {"a repeat", {one, three}, {record("m3", 3)}, Kind::none, std::nullopt, std::nullopt},
         {"a number shown under another id",
          {one, three},
-         record("m1-again", 1),
+         {record("m1-again", 1)},
          Kind::none,
          std::nullopt,
          std::nullopt},
@@ -394,10 +417,11 @@ TEST(GroupChatLines, AMergeSaysWhichRowsItChanged) {
     for (const Case& c : cases) {
         std::vector<ChatLine> lines = c.existing;
         GroupChatLines::LineIDs ids = GroupChatLines::idsOf(lines);
-        const GroupChatLines::Difference difference = GroupChatLines::merge(lines, ids, {c.record});
+        const GroupChatLines::Difference difference = GroupChatLines::merge(lines, ids, c.records);
         EXPECT_EQ(difference.kind, c.kind) << c.name;
         EXPECT_EQ(difference.changedFirst, c.changed) << c.name;
         EXPECT_EQ(difference.appendedFirst, c.appended) << c.name;
+        EXPECT_EQ(difference.insertedAt, c.inserted) << c.name;
     }
 }
 

@@ -1,4 +1,5 @@
 // Room requests: what goes out, the refusals their callers hear, walking through doors and leaving.
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin {
@@ -134,6 +135,34 @@ TEST_F(RoomRequestTest, ARefusedWalkIsALineInTheRoomTheMemberStaysIn) {
     EXPECT_EQ(transcripts->roomLines, std::vector<std::string>{"Lobby: That room is full."});
     EXPECT_TRUE(client->rooms().walkedTo().empty());
     EXPECT_FALSE(client->lastError());
+}
+
+TEST_F(RoomRequestTest, AMoveOrAWalkWhileTheConnectionIsDownIsALineInTheRoomAndSendsNothing) {
+    client->rooms().setRooms({{"lobby", room("Lobby")}});
+    // A walk whose answer the dropped connection took with it.
+    client->rooms().walk("Lobby", Door{.id = "d1"});
+    sent<client::Walk>();
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    const auto lines = [&] {
+        std::vector<std::string> texts;
+        for (const ChatLine& line : client->rooms().rooms().at("lobby").log) {
+            EXPECT_EQ(line.kind, ChatLine::Kind::system);
+            texts.push_back(utf8Of(line.text));
+        }
+        return texts;
+    };
+    ASSERT_TRUE(testing::eventually([&] { return lines().size() == 1; }));
+    EXPECT_EQ(lines().back(), ChatClient::lostConnectionReason);
+
+    client->rooms().move("LOBBY", 0.5, 0.5);
+    client->rooms().walk("Lobby", Door{.id = "d2"});
+    EXPECT_EQ(lines(), (std::vector<std::string>{std::string(ChatClient::lostConnectionReason),
+                                                 std::string(ConnectionStatus::reconnectingSendText),
+                                                 std::string(ConnectionStatus::reconnectingSendText)}));
+    EXPECT_EQ(server.receivedOf<client::Move>().size(), 0U);
+    EXPECT_EQ(server.receivedOf<client::Walk>().size(), 1U);
+    EXPECT_TRUE(transcripts->roomLines.empty()) << "the connection's state is no line of the room's log";
 }
 
 TEST_F(RoomRequestTest, LeavingForgetsTheRoomBeforeTheServerAnswers) {

@@ -55,6 +55,7 @@ public:
         connect(&chats, &GroupChats::typersChanged, this, keyed("typing"));
         connect(&chats, &GroupChats::linesAppended, this, rows("appended"));
         connect(&chats, &GroupChats::linesChanged, this, rows("rowsChanged"));
+        connect(&chats, &GroupChats::linesInserted, this, rows("inserted"));
     }
 
     std::vector<std::string> take() { return std::exchange(seen, {}); }
@@ -127,8 +128,13 @@ TEST_F(GroupChatChangesTest, LinesAreAnnouncedAsRowsOfOneChat) {
     ASSERT_EQ(chats().linesOf("g1").size(), 4U);
     EXPECT_EQ(chats().linesOf("g1")[3].seq, 4);
 
-    // An older line found later moves rows: the chat is read afresh.
+    // An older line found later is its row put in front of the others, which keep theirs.
     deliver(server::GroupChatHistory{.chat = "g1", .messages = {record("m0", 0)}});
+    EXPECT_EQ(seen.take(), (Words{"inserted g1 0-0"}));
+    ASSERT_EQ(chats().linesOf("g1").size(), 5U);
+    EXPECT_EQ(chats().linesOf("g1")[0].seq, 0);
+    // More than one among them at once: the chat is read afresh.
+    deliver(server::GroupChatHistory{.chat = "g1", .messages = {record("m-2", -2), record("m-1", -1)}});
     EXPECT_EQ(seen.take(), (Words{"replaced g1"}));
 
     deliver(server::GroupChatLeft{.chat = "g1"});

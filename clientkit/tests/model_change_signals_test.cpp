@@ -155,7 +155,8 @@ TEST_F(ModelChangeSignals, ANumberOrATypingNoticeNamesItsPeer) {
 
 // What waits for the member's answer (invitations to group chats, game challenges, prop offers) is
 // changed in place and announced by the one entry that came or went, and bounded: a server piling them
-// up gets the first few heard and the rest dropped, and an answer makes room again.
+// up gets the newest kept and the oldest let go and counted, never the one on screen, and an answer
+// makes room again.
 TEST_F(ModelChangeSignals, GroupChatInvitationsWaitInABoundedListAnnouncedOneByOne) {
     GroupChats& chats = client->groupChats();
     QSignalSpy whole(&chats, &GroupChats::groupChatInvitesChanged);
@@ -169,24 +170,29 @@ TEST_F(ModelChangeSignals, GroupChatInvitationsWaitInABoundedListAnnouncedOneByO
     }
     deliver(flood);
     ASSERT_EQ(chats.groupChatInvites().size(), GroupChats::maxWaitingInvites);
-    EXPECT_EQ(chats.groupChatInvites().back().id(), numbered("g", GroupChats::maxWaitingInvites - 1));
-    EXPECT_EQ(sounds->played.size(), GroupChats::maxWaitingInvites);
+    EXPECT_EQ(chats.groupChatInvites().front().id(), "g5");
+    EXPECT_EQ(chats.groupChatInvites().back().id(), numbered("g", GroupChats::maxWaitingInvites + 4));
+    EXPECT_EQ(chats.invitesLetGo(), 5U);
+    EXPECT_EQ(sounds->played.size(), GroupChats::maxWaitingInvites + 5);
+    const std::vector<std::string> floodAnnounced = keys(one);
+    EXPECT_EQ(std::count(floodAnnounced.begin(), floodAnnounced.end(), "g0"), 2) << "in, then let go";
 
     // One already waiting may still be renewed, and moves to the end with its new inviter.
-    deliver(invite(0, "Cy"));
-    EXPECT_EQ(chats.groupChatInvites().back().id(), "g0");
+    deliver(invite(5, "Cy"));
+    EXPECT_EQ(chats.groupChatInvites().back().id(), "g5");
     EXPECT_EQ(chats.groupChatInvites().back().from, "Cy");
     EXPECT_EQ(chats.groupChatInvites().size(), GroupChats::maxWaitingInvites);
+    EXPECT_EQ(chats.invitesLetGo(), 5U);
 
     // An answer, a join and a leave each take theirs out and make room for one more.
-    chats.answerGroupChatInvite("g1", false);
-    deliver({server::GroupChatState{.chat = {.id = "g2", .name = "Chat"}},
-             server::GroupChatLeft{.chat = "g3"}, invite(100, "Bob")});
+    chats.answerGroupChatInvite("g6", false);
+    deliver({server::GroupChatState{.chat = {.id = "g7", .name = "Chat"}},
+             server::GroupChatLeft{.chat = "g8"}, invite(100, "Bob")});
     EXPECT_EQ(chats.groupChatInvites().size(), GroupChats::maxWaitingInvites - 2);
     EXPECT_EQ(chats.groupChatInvites().back().id(), "g100");
     const std::vector<std::string> announced = keys(one);
     EXPECT_EQ(std::vector<std::string>(announced.end() - 5, announced.end()),
-              (std::vector<std::string>{"g0", "g1", "g2", "g3", "g100"}));
+              (std::vector<std::string>{"g5", "g6", "g7", "g8", "g100"}));
     EXPECT_EQ(whole.count(), 0);
 
     // The server's whole list is bounded the same way.
@@ -196,6 +202,8 @@ TEST_F(ModelChangeSignals, GroupChatInvitationsWaitInABoundedListAnnouncedOneByO
     }
     deliver(list);
     EXPECT_EQ(chats.groupChatInvites().size(), GroupChats::maxWaitingInvites);
+    EXPECT_EQ(chats.groupChatInvites().front().id(), "h5");
+    EXPECT_EQ(chats.invitesLetGo(), 5U);
     EXPECT_EQ(whole.count(), 1);
 }
 
@@ -219,23 +227,26 @@ TEST_F(ModelChangeSignals, ChallengesWaitInABoundedListAnnouncedOneByOne) {
     }
     deliver(flood);
     ASSERT_EQ(apps.challengeInvites().size(), Apps::maxWaitingChallenges);
-    // Those past the bound leave no game, no line and no sound behind.
-    EXPECT_EQ(apps.challengeGames().size(), Apps::maxWaitingChallenges);
-    EXPECT_FALSE(
-        client->conversations().conversations().contains(numbered("player", Apps::maxWaitingChallenges)));
-    EXPECT_EQ(sounds->played.size(), Apps::maxWaitingChallenges);
+    // The one on the sheet stays; the oldest after it were let go, the newest kept.
+    EXPECT_EQ(apps.challengeInvites().front().id, "c0");
+    EXPECT_EQ(apps.challengeInvites()[1].id, "c6");
+    EXPECT_EQ(apps.challengeInvites().back().id, numbered("c", Apps::maxWaitingChallenges + 4));
+    EXPECT_EQ(apps.challengeInvitesLetGo(), 5U);
+    EXPECT_TRUE(
+        client->conversations().conversations().contains(numbered("player", Apps::maxWaitingChallenges + 4)));
+    EXPECT_EQ(sounds->played.size(), Apps::maxWaitingChallenges + 5);
 
     // An answer and the server's news of one make room; a news of one never heard of changes nothing.
     apps.answerChallenge(apps.challengeInvites().front(), true);
-    deliver({server::ChallengeUpdate{.id = "c1", .state = ChallengeState::expired},
+    deliver({server::ChallengeUpdate{.id = "c7", .state = ChallengeState::expired},
              server::ChallengeUpdate{.id = "c999", .state = ChallengeState::expired}, challenge(200)});
     EXPECT_EQ(apps.challengeInvites().size(), Apps::maxWaitingChallenges - 1);
-    EXPECT_EQ(apps.challengeInvites().front().id, "c2");
+    EXPECT_EQ(apps.challengeInvites().front().id, "c6");
     EXPECT_EQ(apps.challengeInvites().back().id, "c200");
-    EXPECT_FALSE(apps.challengeGames().contains("c1"));
+    EXPECT_FALSE(apps.challengeGames().contains("c7"));
     const std::vector<std::string> announced = keys(one);
     EXPECT_EQ(std::vector<std::string>(announced.end() - 3, announced.end()),
-              (std::vector<std::string>{"c0", "c1", "c200"}));
+              (std::vector<std::string>{"c0", "c7", "c200"}));
     EXPECT_EQ(keys(game).back(), "c200");
     EXPECT_EQ(whole.count(), 0);
 }
@@ -282,9 +293,13 @@ TEST_F(ModelChangeSignals, PropOffersWaitInABoundedListAnnouncedOneByOne) {
     }
     deliver(flood);
     ASSERT_EQ(rooms.propOffers().size(), Rooms::maxWaitingOffers);
-    EXPECT_EQ(rooms.propOffers().back().from, numbered("Giver", Rooms::maxWaitingOffers - 1));
-    EXPECT_EQ(sounds->played.size(), Rooms::maxWaitingOffers);
-    EXPECT_EQ(one.count(), static_cast<int>(Rooms::maxWaitingOffers));
+    // The first, which its room's window asks about, stays; the oldest after it were let go.
+    EXPECT_EQ(rooms.propOffers().front().from, "Giver0");
+    EXPECT_EQ(rooms.propOffers()[1].from, "Giver6");
+    EXPECT_EQ(rooms.propOffers().back().from, numbered("Giver", Rooms::maxWaitingOffers + 4));
+    EXPECT_EQ(rooms.propOffersLetGo(), 5U);
+    EXPECT_EQ(sounds->played.size(), Rooms::maxWaitingOffers + 5);
+    EXPECT_EQ(one.count(), static_cast<int>(Rooms::maxWaitingOffers + 10)) << "each in, five let go";
 
     const QUuid first = rooms.propOffers().front().id;
     rooms.declineProp(first);

@@ -6,6 +6,7 @@
 #include "build_info.hpp"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace velmorin {
 namespace {
@@ -311,8 +312,17 @@ TEST_F(TOC, BuddyListEdits) {
         session.addBuddy("buddy_number_" + std::to_string(i), "Big");
     }
     const auto before = session.groups();
-    EXPECT_TRUE(session.renameGroup("Big", "Huge").empty());
+    EXPECT_THROW(session.renameGroup("Big", "Huge"), std::length_error);
     EXPECT_EQ(session.groups(), before);
+    // The same for an add or a removal whose one command doesn't fit: nothing is sent, the list is kept,
+    // and the caller hears of it.
+    EXPECT_THROW(session.addBuddy(std::string(TOCSession::maxCommand, 'x'), "Big"), std::length_error);
+    const std::string longGroup(TOCSession::maxCommand - 20, 'g');
+    session.received(line("INSERTED2:b:x:Far:" + longGroup));
+    const auto withFar = session.groups();
+    EXPECT_THROW(session.removeBuddy("far"), std::length_error);
+    EXPECT_EQ(session.groups(), withFar);
+    EXPECT_TRUE(session.buddies().contains("far"));
 
     EXPECT_EQ(events(session.received(line("INSERTED2:b:x:Dee:Fresh"))).size(), 1u);
     EXPECT_EQ(session.groups().back(), (OSCARGroup{"Fresh", {"Dee"}}));

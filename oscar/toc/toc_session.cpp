@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
+
 #include <set>
 
 namespace velmorin {
@@ -124,6 +126,14 @@ std::optional<OSCAROutput> TOCSession::command(std::string_view text) {
     Bytes payload(text.begin(), text.end());
     payload.push_back(0);
     return OSCAROutput::Send{frame(channelData, std::move(payload))};
+}
+
+OSCAROutput TOCSession::editCommand(std::string_view text) {
+    auto sent = command(text);
+    if (!sent) {
+        throw std::length_error("a TOC buddy-list command longer than one frame");
+    }
+    return std::move(*sent);
 }
 
 // Lifecycle -------------------------------------------------------------------------------------------

@@ -78,6 +78,9 @@ private:
     static constexpr std::chrono::seconds refusalWindow{60};
 
     std::optional<OSCAROutput> command(std::string_view text);
+    // A buddy-list edit's command; one that doesn't fit a frame throws std::length_error, as an OSCAR
+    // edit too large for its frame does, so the edit ends with the member told instead of nothing.
+    OSCAROutput editCommand(std::string_view text);
     Outputs handle(const FLAPFrame& frame);
     Outputs handleLine(std::string_view line);
     Outputs signOnFrame();

@@ -70,17 +70,17 @@ Outputs TOCSession::addBuddy(std::string_view rawName, std::optional<std::string
     }
     const std::string groupName = index ? groups_[*index].name : group.value_or("Buddies");
     const auto block = buddyBlock(groupName, {name});
-    auto sent = block ? command("toc2_new_buddies " + *block) : std::nullopt;
-    if (!sent) {
+    if (!block) {
         return {};
     }
+    OSCAROutput sent = editCommand("toc2_new_buddies " + *block);
     if (index) {
         groups_[*index].buddies.push_back(name);
     } else {
         groups_.push_back(OSCARGroup{groupName, {name}});
     }
     buddies_.try_emplace(key, OSCARBuddy{.name = name});
-    Outputs out{std::move(*sent)};
+    Outputs out{std::move(sent)};
     append(out, buddyListEvent());
     out.push_back(event(OSCAREvent::Buddy{buddies_.at(key)}));
     return out;
@@ -91,20 +91,19 @@ Outputs TOCSession::removeBuddy(std::string_view name) {
         return {};
     }
     const std::string key = OSCAR::normalize(name);
+    // Every command is built before any entry leaves the local list, so one that doesn't fit refuses the
+    // whole removal and the two never drift apart.
     Outputs out;
+    for (const OSCARGroup& group : groups_) {
+        for (const std::string& entry : group.buddies) {
+            if (OSCAR::normalize(entry) == key) {
+                out.push_back(editCommand("toc2_remove_buddy " + quoted(entry) + " " + quoted(group.name)));
+            }
+        }
+    }
     for (OSCARGroup& group : groups_) {
-        // An entry leaves the local list only when its command went out, so the two never drift apart.
-        std::erase_if(group.buddies, [&](const std::string& entry) {
-            if (OSCAR::normalize(entry) != key) {
-                return false;
-            }
-            auto sent = command("toc2_remove_buddy " + quoted(entry) + " " + quoted(group.name));
-            if (!sent) {
-                return false;
-            }
-            out.push_back(std::move(*sent));
-            return true;
-        });
+        std::erase_if(group.buddies,
+                      [&](const std::string& entry) { return OSCAR::normalize(entry) == key; });
     }
     if (out.empty()) {
         return {};
@@ -157,13 +156,9 @@ Outputs TOCSession::moveBuddy(std::string_view name, std::string_view groupName)
     for (std::size_t source : sources) {
         commands.push_back("toc2_remove_buddy " + quoted(*spelling) + " " + quoted(groups_[source].name));
     }
-    if (std::any_of(commands.begin(), commands.end(),
-                    [](const std::string& c) { return c.size() + 1 > maxCommand; })) {
-        return {};
-    }
     Outputs out;
     for (const std::string& text : commands) {
-        out.push_back(*command(text));
+        out.push_back(editCommand(text));
     }
     for (std::size_t source : sources) {
         std::erase_if(groups_[source].buddies,
@@ -214,13 +209,9 @@ Outputs TOCSession::renameGroup(std::string_view from, std::string_view to) {
     }
     commands.push_back("toc2_del_group " + quoted(group.name));
     // All or nothing, as for a move: the local list must match what the server was told.
-    if (std::any_of(commands.begin(), commands.end(),
-                    [](const std::string& c) { return c.size() + 1 > maxCommand; })) {
-        return {};
-    }
     Outputs out;
     for (const std::string& text : commands) {
-        out.push_back(*command(text));
+        out.push_back(editCommand(text));
     }
     group.name = name;
     append(out, buddyListEvent());

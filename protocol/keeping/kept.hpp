@@ -196,10 +196,13 @@ private:
 };
 
 // A list whose entries each wait for the member's answer (an invitation, an offer, a challenge), read by
-// the windows as the list it is. Letting the oldest go would drop a question the member may be reading,
-// so past `Most` a newcomer is refused instead, and counted; the other side asks again, or its question
-// was one of a flood.
+// the windows as the list it is, oldest first. It keeps the newest `Most` by the same rule as every kept
+// collection: a newcomer past the bound lets the oldest go, handed to the caller and counted, so that
+// the window showing the list can say how many went. Never one the member is looking at (`onScreen`):
+// the oldest of the others goes instead, and when every one of them shows, the newcomer is let go.
 template <class T, std::size_t Most> class WaitingList {
+    static_assert(Most > 0);
+
 public:
     static constexpr std::size_t most = Most;
     using value_type = T;
@@ -207,11 +210,11 @@ public:
     using const_iterator = typename std::vector<T>::const_iterator;
 
     WaitingList() = default;
-    // The first `Most` of `items`, the rest refused.
+    // The last (newest) `Most` of `items`, the ones before them let go.
     explicit WaitingList(std::vector<T> items) : items_(std::move(items)) {
         if (items_.size() > Most) {
-            refused_ = items_.size() - Most;
-            items_.resize(Most);
+            letGo_ = items_.size() - Most;
+            items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(letGo_));
         }
     }
 
@@ -220,17 +223,34 @@ public:
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     bool full() const { return items_.size() >= Most; }
-    // How many `offer` refused since the list began.
-    uint64_t refused() const { return refused_; }
+    // How many the bound let go since the list began (a clear doesn't count).
+    uint64_t letGo() const { return letGo_; }
 
-    // Adds the item at the end unless the list is full; whether it was added.
-    bool offer(T item) {
-        if (full()) {
-            ++refused_;
+    // Adds the item at the end. When the list is full, the oldest that `onScreen(item)` isn't true of
+    // is taken out and then handed to `letGo(item)`; when every one is on screen the newcomer is the
+    // one handed over. Whether the newcomer was kept.
+    template <class OnScreen, class LetGo> bool offer(T item, OnScreen&& onScreen, LetGo&& letGo) {
+        if (!full()) {
+            items_.push_back(std::move(item));
+            return true;
+        }
+        ++letGo_;
+        const auto oldest =
+            std::find_if(items_.begin(), items_.end(), [&](const T& waiting) { return !onScreen(waiting); });
+        if (oldest == items_.end()) {
+            letGo(item);
             return false;
         }
+        // Out of the list before it is handed over, so that `letGo` reads the list as it now is.
+        T gone = std::move(*oldest);
+        items_.erase(oldest);
         items_.push_back(std::move(item));
+        letGo(gone);
         return true;
+    }
+    bool offer(T item) {
+        return offer(
+            std::move(item), [](const T&) { return false; }, [](const T&) {});
     }
     iterator erase(const_iterator at) { return items_.erase(at); }
     template <class Drop> std::size_t eraseIf(Drop&& drop) { return std::erase_if(items_, drop); }
@@ -249,7 +269,7 @@ public:
 
 private:
     std::vector<T> items_;
-    uint64_t refused_ = 0;
+    uint64_t letGo_ = 0;
 };
 
 // The keys alone, by the same rule.

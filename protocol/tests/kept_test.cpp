@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,20 +69,43 @@ TEST(Kept, anOfferPastTheBoundIsRefusedAndTheWaitingOnesStay) {
     EXPECT_TRUE(map.offer("c", 3)); // an answer makes room again
 }
 
-TEST(Kept, aWaitingListRefusesNewcomersPastItsBoundAndReadsAsAList) {
+// Past its bound a waiting list keeps the newest, letting the oldest go and counting them; never one on
+// screen, which the member may be answering, and when all of them are, the newcomer goes instead.
+TEST(Kept, aWaitingListKeepsItsNewestButNeverTheOneOnScreenAndReadsAsAList) {
     WaitingList<std::string, 3> waiting(std::vector<std::string>{"a", "b", "c", "d", "e"});
-    EXPECT_EQ(waiting.items(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(waiting.refused(), 2U);
-    EXPECT_FALSE(waiting.offer("f"));
-    EXPECT_EQ(waiting.refused(), 3U);
-    EXPECT_EQ(waiting.eraseIf([](const std::string& item) { return item == "a"; }), 1U);
-    EXPECT_TRUE(waiting.offer("g"));
+    EXPECT_EQ(waiting.items(), (std::vector<std::string>{"c", "d", "e"}));
+    EXPECT_EQ(waiting.letGo(), 2U);
+
+    std::vector<std::string> handed;
+    std::vector<std::string> readWhileHanded;
+    const auto letGo = [&](const std::string& item) {
+        handed.push_back(item);
+        readWhileHanded = waiting.items();
+    };
+    const auto nothingShown = [](const std::string&) { return false; };
+    EXPECT_TRUE(waiting.offer("f", nothingShown, letGo));
+    EXPECT_EQ(handed, (std::vector<std::string>{"c"}));
+    EXPECT_EQ(readWhileHanded, (std::vector<std::string>{"d", "e", "f"})) << "handed over once out";
+
+    const auto showing = [](std::set<std::string> shown) {
+        return [shown](const std::string& item) { return shown.contains(item); };
+    };
+    EXPECT_TRUE(waiting.offer("g", showing({"d"}), letGo));
+    EXPECT_EQ(waiting.items(), (std::vector<std::string>{"d", "f", "g"})) << "the one on screen stays";
+    EXPECT_FALSE(waiting.offer("h", showing({"d", "f", "g"}), letGo));
+    EXPECT_EQ(waiting.items(), (std::vector<std::string>{"d", "f", "g"}));
+    EXPECT_EQ(handed, (std::vector<std::string>{"c", "e", "h"}));
+    EXPECT_EQ(waiting.letGo(), 5U);
+
+    EXPECT_EQ(waiting.eraseIf([](const std::string& item) { return item == "d"; }), 1U);
+    EXPECT_TRUE(waiting.offer("i"));
+    EXPECT_EQ(waiting.letGo(), 5U) << "an answer made room";
     const std::vector<std::string>& read = waiting;
-    EXPECT_EQ(read, (std::vector<std::string>{"b", "c", "g"}));
+    EXPECT_EQ(read, (std::vector<std::string>{"f", "g", "i"}));
     for (std::string& item : waiting) {
         item += "!"; // changed in place, never added to
     }
-    EXPECT_EQ(waiting[2], "g!");
+    EXPECT_EQ(waiting[2], "i!");
     EXPECT_TRUE(waiting.full());
     waiting.clear();
     EXPECT_TRUE(waiting.empty() && !waiting.full());

@@ -78,6 +78,15 @@ TEST(AccountRules, DeletionAndTheOtherPasswordRequestsWaitForEveryField) {
     EXPECT_FALSE(canMakeWithPassword("pw", "", true, false));
     EXPECT_TRUE(canMakeWithPassword("pw", "  ", true, false));
     EXPECT_FALSE(canMakeWithPassword("pw", "1", true, true));
+    // Each grey button says the first thing it waits for.
+    EXPECT_EQ(deleteNotYet({.understood = false, .password = ""}), notUnderstoodText);
+    EXPECT_EQ(deleteNotYet({.understood = true, .password = "", .needsCode = true}), noPasswordText);
+    EXPECT_EQ(deleteNotYet({.understood = true, .password = "pw", .needsCode = true}), noCodeText);
+    EXPECT_EQ(deleteNotYet({.understood = false, .working = true}), workingText);
+    EXPECT_EQ(changePasswordNotYet({.current = "", .replacement = "x"}), noCurrentPasswordText);
+    EXPECT_EQ(changePasswordNotYet({.current = "pw", .replacement = "five5"}), shortPasswordText);
+    EXPECT_EQ(turnOnNotYet("12345", false), sixDigitsText);
+    EXPECT_EQ(turnOffNotYet("pw", "", false), noCodeText);
 }
 
 TEST(AccountRules, TurnOnWantsExactlySixNumberCharactersAndTurnOffAnyCode) {

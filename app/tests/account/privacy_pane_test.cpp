@@ -1,5 +1,6 @@
 // The "Privacy & Account" pane and its password and deletion sheets on a real session signed on to
 // the loopback server: what they show, what they send and when.
+#include "app/account/account_rules.hpp"
 #include "app/account/blocked_list.hpp"
 #include "app/account/password_sheets.hpp"
 #include "app/account/privacy_settings_pane.hpp"
@@ -17,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -328,11 +330,22 @@ TEST_F(PasswordSheets, DeletionWaitsForTheToggleAndARefusalKeepsTheMemberSignedO
     QPointer<DeleteAccountSheet> alive(sheet);
     sheet->show();
     auto* action = child<QPushButton>(*sheet, "deleteAccount");
+    auto* notYet = child<QLabel>(*sheet, "notYet");
+    const auto why = [&] { return notYet->isVisible() ? PlainByDefault::sentText(*notYet).text : QString(); };
     EXPECT_FALSE(action->isDefault());
+    // Grey, the button says beside it what it waits for.
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(why().toStdString(), AccountRules::notUnderstoodText);
+    QTest::mouseClick(child<QCheckBox>(*sheet, "understood"), Qt::LeftButton);
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(why().toStdString(), AccountRules::noPasswordText);
+    QTest::mouseClick(child<QCheckBox>(*sheet, "understood"), Qt::LeftButton);
     type(child<QLineEdit>(*sheet, "password"), "wrong");
     EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(why().toStdString(), AccountRules::notUnderstoodText);
     child<QCheckBox>(*sheet, "understood")->setChecked(true);
     ASSERT_TRUE(action->isEnabled());
+    EXPECT_EQ(why(), QString());
     // Return never deletes an account.
     QTest::keyClick(child<QLineEdit>(*sheet, "password"), Qt::Key_Return);
     testing::settle(*client, server);

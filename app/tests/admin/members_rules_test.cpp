@@ -255,6 +255,8 @@ TEST(MembersRules, InputSheets) {
     EXPECT_FALSE(Detail::confirmEnabled(Detail::Ask::notice, inputs));
     EXPECT_FALSE(Detail::confirmEnabled(Detail::Ask::rename, inputs));
     EXPECT_TRUE(Detail::confirmEnabled(Detail::Ask::suspend, inputs));
+    EXPECT_EQ(Detail::confirmNotYet(Detail::Ask::notice, inputs), Detail::noNoticeText);
+    EXPECT_EQ(Detail::confirmNotYet(Detail::Ask::rename, inputs), Detail::noNewNameText);
     inputs.noticeText = " ";
     inputs.newName = " ";
     EXPECT_TRUE(Detail::confirmEnabled(Detail::Ask::notice, inputs));

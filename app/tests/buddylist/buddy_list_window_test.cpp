@@ -388,8 +388,8 @@ TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
     EXPECT_EQ(client->buddyList().buddies().size(), 4U);
 }
 
-// A grey "Add" says why beside the name, for a name pasted with a character no name holds or one too
-// long; the words go once the name can be added, and an empty field is left to its prompt.
+// A grey "Add" says why beside the name, for an empty field, a name pasted with a character no name
+// holds or one too long; the words go once the name can be added.
 TEST_F(BuddyListWindowTest, AGreyAddSaysWhyBesideTheName) {
     child<QToolButton>(*list->toolbar().current(), "addBuddy")->click();
     QWidget* sheet = sheetOf<AddBuddySheet>();
@@ -397,7 +397,9 @@ TEST_F(BuddyListWindowTest, AGreyAddSaysWhyBesideTheName) {
     auto* add = child<QPushButton>(*sheet, "add");
     auto* field = child<QLineEdit>(*sheet, "buddyName");
     auto* refusal = child<QLabel>(*sheet, "nameRefusal");
-    EXPECT_FALSE(refusal->isVisibleTo(sheet));
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(refusal->isVisibleTo(sheet));
+    EXPECT_EQ(PlainByDefault::sentText(*refusal).text, "Type a screen name or number to add.");
     struct Pasted {
         const char* what;
         QString name;
@@ -425,7 +427,7 @@ TEST_F(BuddyListWindowTest, AGreyAddSaysWhyBesideTheName) {
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_FALSE(add->isEnabled());
-    EXPECT_FALSE(refusal->isVisibleTo(sheet));
+    EXPECT_TRUE(refusal->isVisibleTo(sheet)) << "emptied again, the field says why once more";
 }
 
 // What the server said in error wraps inside a 100,000-character word and ends in an ellipsis after a

@@ -12,6 +12,7 @@
 #include "app/rooms/room_window.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
+#include "app/widgets/text/plain_by_default.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -182,7 +183,8 @@ protected:
 };
 
 // Every kind of window, opened while signed on: at the sign-off each does what its row says, a window
-// that goes inert keeps no control live, and the next sign-on gives it back its controls.
+// that goes inert keeps no button live (a draft stays the member's to edit, as in every compose field),
+// and the next sign-on gives it back its controls.
 TEST_F(SessionEnds, EveryKindOfWindowDoesAtASignOffWhatItsRowSays) {
     std::map<std::string, QPointer<QWidget>> opened;
     for (const WindowKind& kind : WindowKind::all()) {
@@ -216,7 +218,9 @@ TEST_F(SessionEnds, EveryKindOfWindowDoesAtASignOffWhatItsRowSays) {
         case WindowKind::AtSessionEnd::goesInert:
             ASSERT_FALSE(window.isNull());
             for (const QWidget* control : controls(*window)) {
-                EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+                if (qobject_cast<const QPushButton*>(control) != nullptr) {
+                    EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+                }
             }
             break;
         case WindowKind::AtSessionEnd::follows:
@@ -249,11 +253,16 @@ TEST_F(SessionEnds, TheHostChatGoesInertAtASignOffAndIsReadAgainAtTheNextSignOn)
     ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::signedOff; }));
     EXPECT_TRUE(eventually([&] { return !chat->isSending(); })) << "the reply waits for nothing";
     EXPECT_TRUE(chat->isSignedOff());
-    EXPECT_FALSE(chat->field().isEnabled());
     EXPECT_FALSE(chat->sendButton().isEnabled());
-    EXPECT_TRUE(chat->errorLine().isVisible());
-    EXPECT_EQ(chat->errorLine().text().toStdString(), HostChatRules::signedOff);
+    EXPECT_TRUE(chat->reasonLine().isVisible());
+    EXPECT_EQ(PlainByDefault::sentText(chat->reasonLine()).text.toStdString(), HostChatRules::signedOff);
     EXPECT_EQ(chat->field().toPlainText(), QStringLiteral("Checking now."));
+    // The kept draft is still the member's to edit, with keys as the member types them.
+    EXPECT_TRUE(chat->field().isEnabled());
+    chat->field().moveCursor(QTextCursor::End);
+    QTest::keyClicks(&chat->field(), " Back soon.");
+    EXPECT_EQ(chat->field().toPlainText(), QStringLiteral("Checking now. Back soon."));
+    EXPECT_FALSE(chat->sendButton().isEnabled());
     testing::saveLightAndDarkScreenshots(*window, QStringLiteral("host-chat-signed-off"));
     // Return in the field sends nothing either.
     const std::size_t sent = server.receivedOf<client::AdminActionMessage>().size();
@@ -267,7 +276,7 @@ TEST_F(SessionEnds, TheHostChatGoesInertAtASignOffAndIsReadAgainAtTheNextSignOn)
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::AdminQueryMessage>().size() > queries; }));
     ASSERT_TRUE(eventually([&] { return chat->shownMessages() == 2; }));
     EXPECT_FALSE(chat->errorLine().isVisible());
-    EXPECT_TRUE(chat->field().isEnabled());
+    EXPECT_FALSE(chat->reasonLine().isVisible());
     EXPECT_TRUE(chat->sendButton().isEnabled());
     chat->send();
     ASSERT_TRUE(eventually([&] { return chat->shownMessages() == 3; }));
@@ -321,14 +330,15 @@ TEST_F(SessionEnds, TheLineTooLongStripGoesOnceTheClientIsBackOnByItself) {
     server.sendRawToNewest(QByteArray(LineCodec::maxIncomingLineBytes + 1, 'x'));
     ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::reconnecting; }));
     EXPECT_TRUE(eventually([&] { return strip->isVisible(); }));
-    EXPECT_FALSE(chat->field().isEnabled());
-    EXPECT_EQ(chat->errorLine().text().toStdString(), HostChatRules::reconnecting);
+    EXPECT_TRUE(chat->field().isEnabled());
+    EXPECT_FALSE(chat->sendButton().isEnabled());
+    EXPECT_EQ(PlainByDefault::sentText(chat->reasonLine()).text.toStdString(), HostChatRules::reconnecting);
     server.writeToHost("grace", "Hello?");
     ada.timers.advance(std::chrono::seconds(1));
     ASSERT_TRUE(eventually([&] { return ada->state() == ChatClient::State::signedOn; }));
     EXPECT_TRUE(eventually([&] { return !strip->isVisible(); }));
     EXPECT_FALSE(ada->lastError().has_value());
-    EXPECT_TRUE(eventually([&] { return chat->shownMessages() == 2 && chat->field().isEnabled(); }));
+    EXPECT_TRUE(eventually([&] { return chat->shownMessages() == 2 && chat->reasonLine().isHidden(); }));
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // The buddy list's group chats section keeps the rows of chats that did not change when another one
 // moves, so a busy chat among many does not draw every row again.
 #include "app/appearance/look.hpp"
+#include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/group_chats_section.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/sentence_label.hpp"
+#include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/wrapping_label.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -107,6 +109,19 @@ TEST(GroupChatsSectionRows, AMovedChatKeepsItsRowAndAChangedOneIsRedrawnAlone) {
     EXPECT_EQ(section.content().layout()->count(), 3);
 }
 
+// The section in a shown list that scrolls, as the buddy list holds it.
+GroupChatsSection* shownIn(QScrollArea& area, testing::Member& member) {
+    area.setWidgetResizable(true);
+    area.resize(300, 600);
+    auto* section = new GroupChatsSection(
+        member->groupChats(), member->buddyList(), *member.defaults,
+        {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+    area.setWidget(section);
+    area.show();
+    QCoreApplication::processEvents();
+    return section;
+}
+
 // A server's whole list into a shown section costs what shows: the chats get rows a page at a time,
 // the next when the member scrolls near the last, newest first as ever. Every row given once cost a
 // layout of every row before it, which made 1,200 chats a stall of many seconds.
@@ -115,14 +130,7 @@ TEST(GroupChatsSectionRows, AWholeListOfChatsGetsRowsAPageAtATimeAsTheListScroll
                            const std::function<void(GroupChatsSection&, QScrollArea&)>& then = {}) {
         testing::Member ada;
         QScrollArea area;
-        area.setWidgetResizable(true);
-        area.resize(300, 600);
-        auto* section = new GroupChatsSection(
-            ada->groupChats(), ada->buddyList(), *ada.defaults,
-            {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
-        area.setWidget(section);
-        area.show();
-        QCoreApplication::processEvents();
+        GroupChatsSection* section = shownIn(area, ada);
         std::vector<GroupChat> chats;
         for (int n = 0; n < count; ++n) {
             chats.push_back(chat(n, n));
@@ -161,6 +169,94 @@ TEST(GroupChatsSectionRows, AWholeListOfChatsGetsRowsAPageAtATimeAsTheListScroll
     });
     // Ten times the chats cost what the first page costs.
     EXPECT_LT(many, 3 * few) << few / 1'000'000 << " ms for 300, " << many / 1'000'000 << " ms for 3,000";
+}
+
+// Chats the member never joined, told of one after another past the session's bound (each new one lets
+// the oldest go): each costs the row it brings and the one it pushes off the page, not a pass over every
+// chat the section holds, which kept the window's thread from the server's ping for a minute. The rows
+// are still the newest page in order, and the invitation above keeps its row.
+TEST(GroupChatsSectionRows, AFloodOfUnaskedChatsCostsItsOwnRowsWhateverTheSectionHolds) {
+    const auto flooded = [](int held) {
+        testing::Member ada;
+        std::vector<GroupChat> chats;
+        for (int n = 0; n < held; ++n) {
+            chats.push_back(chat(n, 10 * n));
+        }
+        ada->handle(server::GroupChats{.list = chats, .invitations = {chat(-1, 0)}});
+        QScrollArea area;
+        GroupChatsSection* section = shownIn(area, ada);
+        auto* invitation = section->content().findChild<QWidget*>(QStringLiteral("invitationRow"));
+        QElapsedTimer timer;
+        timer.start();
+        // Newer, older and among the member's own, so that some land on the page and some past it.
+        for (int n = 0; n < 1'500; ++n) {
+            const int64_t at = n % 3 == 0 ? 100'000 + n : n % 3 == 1 ? 5 * n : 10 * (n % held) + 5;
+            ada->handle(server::GroupChatState{.chat = chat(1'000'000 + n, at)});
+        }
+        QCoreApplication::processEvents();
+        const qint64 took = timer.nsecsElapsed();
+
+        std::vector<QString> shown;
+        auto* layout = qobject_cast<QVBoxLayout*>(section->content().layout());
+        EXPECT_EQ(layout->itemAt(0)->widget(), invitation) << "the invitation keeps its row, first";
+        for (int i = 1; i < layout->count(); ++i) {
+            shown.push_back(layout->itemAt(i)->widget()->property("chatID").toString());
+        }
+        std::vector<QString> newest;
+        for (const GroupChat* each : GroupChatRules::sortedChats(ada->groupChats().groupChats())) {
+            if (newest.size() < GroupChatsSection::rowsPage) {
+                newest.push_back(qs(each->id));
+            }
+        }
+        EXPECT_EQ(shown, newest);
+        // Rows that went are hidden until they are deleted.
+        const QList<QWidget*> rows = section->content().findChildren<QWidget*>("chatRow");
+        EXPECT_EQ(
+            std::count_if(rows.begin(), rows.end(), [&](QWidget* row) { return row->isVisibleTo(section); }),
+            static_cast<qsizetype>(GroupChatsSection::rowsPage))
+            << "the rows pushed off the page went";
+        EXPECT_EQ(section->headerLabel().text(),
+                  QStringLiteral("Group Chats (%1)").arg(held + GroupChats::keptUnaskedChats));
+        return took;
+    };
+    flooded(20); // the fonts and emoji, once
+    const qint64 few = flooded(20);
+    const qint64 many = flooded(3'000);
+    EXPECT_LT(many, 3 * few) << few / 1'000'000 << " ms among 20 chats, " << many / 1'000'000
+                             << " ms among 3,000";
+}
+
+// Past the session's bounds the oldest invitations and the oldest chats told of unasked are let go, and
+// the section says how many under its rows; the newest invitations keep theirs, in order.
+TEST(GroupChatsSectionRows, WhatTheBoundsLetGoIsCountedUnderTheRows) {
+    testing::Member ada;
+    QScrollArea area;
+    GroupChatsSection* section = shownIn(area, ada);
+    auto* note = section->findChild<QLabel*>(QStringLiteral("groupChatsLetGo"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisibleTo(section));
+
+    const std::size_t invited = GroupChats::maxWaitingInvites + 5;
+    for (std::size_t n = 0; n < invited; ++n) {
+        ada->handle(server::GroupChatInvite{.chat = chat(static_cast<int>(n), 0), .from = "Bob"});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(note->isVisibleTo(section));
+    EXPECT_EQ(PlainByDefault::sentText(*note).text, QStringLiteral("and 5 more invitations were let go"));
+    std::vector<QString> titles;
+    for (QLabel* title : section->content().findChildren<QLabel*>(QStringLiteral("invitationTitle"))) {
+        if (title->isVisibleTo(section)) {
+            titles.push_back(title->toolTip());
+        }
+    }
+    ASSERT_EQ(titles.size(), GroupChats::maxWaitingInvites);
+
+    for (int n = 0; n < static_cast<int>(GroupChats::keptUnaskedChats) + 1; ++n) {
+        ada->handle(server::GroupChatState{.chat = chat(1'000 + n, n)});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PlainByDefault::sentText(*note).text,
+              QStringLiteral("and 5 more invitations were let go\nand 1 more group chat was let go"));
 }
 
 // The section's labels, by their text as the member reads it.

@@ -393,6 +393,20 @@ TEST(ChatLogModelTest, AnnouncedRowsAreInsertedOrChangedAndAModelOutOfStepReadsT
     EXPECT_EQ(model.lines(), lines);
     EXPECT_EQ(reset.size(), 0);
     EXPECT_EQ(model.rowCount(), 5);
+
+    // A line that came late goes in as its row among the others, which keep theirs.
+    lines.insert(lines.begin() + 1, lineOf("Ada", "one and a half"));
+    model.linesInserted(lines, 1, 1);
+    ASSERT_EQ(inserted.size(), 3);
+    EXPECT_EQ(inserted[2][1].toInt(), 1);
+    EXPECT_EQ(inserted[2][2].toInt(), 1);
+    EXPECT_EQ(model.lines(), lines);
+    EXPECT_EQ(reset.size(), 0);
+    // One announced where the model's rows around it are not those lines: the whole is read.
+    lines.insert(lines.begin() + 3, lineOf("Ada", "unannounced"));
+    lines.insert(lines.begin() + 1, lineOf("Ada", "late"));
+    model.linesInserted(lines, 1, 1);
+    EXPECT_EQ(model.lines(), lines);
 }
 
 // A conversation keeping its newest lines drops the oldest, often with a new line at the end: the

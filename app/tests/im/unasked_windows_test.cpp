@@ -331,6 +331,47 @@ TEST_F(UnaskedWindowsTest, ARenamedStrangersWindowShowsTheNewNameAsSent) {
     }
 }
 
+// Other members' renames leave an open window's lines as they were: each window read its lines afresh
+// and drew itself again on every one, so a flood of renames cost windows times lines.
+TEST_F(UnaskedWindowsTest, OthersRenamesLeaveAnOpenWindowsLinesUndrawn) {
+    constexpr std::size_t renamed = 200;
+    strangersWrite(Conversations::strangersWindows + renamed, "S");
+    const std::string last = "s" + std::to_string(Conversations::strangersWindows + renamed - 1);
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waits(last); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(open<IMWindow>(), Conversations::strangersWindows);
+
+    // Paints of each open window's lines, from now on.
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    for (QWidget* window : windows->windows()) {
+        if (auto* log = window->findChild<ChatLog*>(); log != nullptr && window->isVisible()) {
+            log->viewport()->installEventFilter(&paints);
+        }
+    }
+    for (std::size_t i = Conversations::strangersWindows; i < Conversations::strangersWindows + renamed; ++i) {
+        server.send("Ada", server::Renamed{.number = 600'000 + static_cast<int64_t>(i),
+                                           .from = "S" + std::to_string(i),
+                                           .to = "T" + std::to_string(i)});
+    }
+    const std::string lastRenamed = "t" + std::to_string(Conversations::strangersWindows + renamed - 1);
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waits(lastRenamed); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+
+    // The window's own member renamed: it follows, its lines read under the new name.
+    server.send("Ada", server::Renamed{.number = 600'000, .from = "S0", .to = "T0"});
+    ASSERT_TRUE(eventually([&] { return windows->find("im", "t0") != nullptr; }));
+    auto* log = windows->find("im", "t0")->findChild<ChatLog*>();
+    ASSERT_FALSE(log->model().lines().empty());
+    EXPECT_EQ(log->model().lines().front().text, "hello");
+}
+
 // The newcomer is named by their IM's number, or by a presence before an IM without one.
 // An IM under a name new to the client from the number a window is open with: one member, one
 // conversation, the window showing the name as sent, headed with the same number.

@@ -414,8 +414,8 @@ TEST(AddNetworkBuddyRules, GroupsAndTheDefault) {
     EXPECT_TRUE(AddNetworkBuddyRules::groupNames({}, std::nullopt).empty());
     EXPECT_EQ(AddNetworkBuddyRules::defaultGroup({}, std::nullopt), "");
     EXPECT_EQ(AddNetworkBuddyRules::groupToSend(""), std::nullopt);
-    EXPECT_FALSE(AddNetworkBuddyRules::canAdd(" \t "));
-    EXPECT_TRUE(AddNetworkBuddyRules::canAdd(" ann "));
+    EXPECT_EQ(AddNetworkBuddyRules::notYet(" \t "), AddNetworkBuddyRules::noNameText);
+    EXPECT_EQ(AddNetworkBuddyRules::notYet(" ann "), std::nullopt);
 }
 
 TEST(AccountRules, TheRowsStateLine) {
@@ -466,24 +466,24 @@ TEST(AccountSheetRules, PortTextsAndSaving) {
     using Server = Rules::Server;
     struct Save {
         Fields fields;
-        bool can;
+        std::optional<std::string_view> notYet;
     };
     const std::vector<Save> saves{
-        {{.isNew = true, .screenName = "", .password = "pw"}, false},
-        {{.isNew = true, .screenName = " \t", .password = "pw"}, false},
-        {{.isNew = true, .screenName = "ann", .password = ""}, false},
+        {{.isNew = true, .screenName = "", .password = "pw"}, Rules::noNameText},
+        {{.isNew = true, .screenName = " \t", .password = "pw"}, Rules::noNameText},
+        {{.isNew = true, .screenName = "ann", .password = ""}, Rules::noPasswordText},
         {{.isNew = true, .screenName = "ann", .password = "pw", .server = Server::dede, .port = "junk"},
-         true},
-        {{.isNew = false, .screenName = "ann", .password = ""}, true},
-        {{.screenName = "ann", .server = Server::other, .host = " ", .port = "5190"}, false},
-        {{.screenName = "ann", .server = Server::other, .host = "h", .port = ""}, false},
-        {{.screenName = "ann", .server = Server::other, .host = "h", .port = "65536"}, false},
-        {{.screenName = "ann", .server = Server::other, .host = "h", .port = " 5190"}, false},
-        {{.screenName = "ann", .server = Server::other, .host = "h", .port = "+5190"}, true},
-        {{.screenName = "\nann", .server = Server::other, .host = "h", .port = "0"}, true},
+         std::nullopt},
+        {{.isNew = false, .screenName = "ann", .password = ""}, std::nullopt},
+        {{.screenName = "ann", .server = Server::other, .host = " ", .port = "5190"}, Rules::noHostText},
+        {{.screenName = "ann", .server = Server::other, .host = "h", .port = ""}, Rules::badPortText},
+        {{.screenName = "ann", .server = Server::other, .host = "h", .port = "65536"}, Rules::badPortText},
+        {{.screenName = "ann", .server = Server::other, .host = "h", .port = " 5190"}, Rules::badPortText},
+        {{.screenName = "ann", .server = Server::other, .host = "h", .port = "+5190"}, std::nullopt},
+        {{.screenName = "\nann", .server = Server::other, .host = "h", .port = "0"}, std::nullopt},
     };
     for (const Save& s : saves) {
-        EXPECT_EQ(Rules::canSave(s.fields), s.can)
+        EXPECT_EQ(Rules::notYet(s.fields), s.notYet)
             << s.fields.screenName.toStdString() << "|" << s.fields.port.toStdString();
     }
 

@@ -134,12 +134,18 @@ TEST_F(OutsideWindows, TheSheetAddsEditsAndRemovesAnAccount) {
     auto* save = child<QPushButton>(*sheet, "save");
     EXPECT_EQ(save->text(), "Add");
     EXPECT_FALSE(save->isEnabled());
+    // Grey, Add says beside it what it still needs, one thing at a time.
+    auto* notYet = child<QLabel>(*sheet, "notYet");
+    const auto why = [&] { return notYet->isVisible() ? PlainByDefault::sentText(*notYet).text : QString(); };
+    EXPECT_EQ(why(), "Type the account's screen name.");
     // This build names no DEDE login host, so the sheet offers only another server.
     auto* server = child<QComboBox>(*sheet, "server");
     EXPECT_EQ(server->count(), 1);
     QTest::keyClicks(child<QLineEdit>(*sheet, "screenName"), "  Ann Example ");
+    EXPECT_EQ(why(), "Type the account's password.");
     QTest::keyClicks(child<QLineEdit>(*sheet, "password"), "ann-pass");
     EXPECT_FALSE(save->isEnabled()) << "no host yet";
+    EXPECT_EQ(why(), "Type the server's address.");
     QTest::keyClicks(child<QLineEdit>(*sheet, "host"), " 127.0.0.1 ");
     auto* port = child<QLineEdit>(*sheet, "port");
     EXPECT_EQ(port->text(), "5190");
@@ -148,8 +154,11 @@ TEST_F(OutsideWindows, TheSheetAddsEditsAndRemovesAnAccount) {
     EXPECT_EQ(port->text(), "9898");
     EXPECT_TRUE(child<QLabel>(*sheet, "tocNote")->isVisible());
     protocol->setCurrentIndex(0);
+    port->setText(QStringLiteral("65536"));
+    EXPECT_EQ(why(), "Type the server's port, a number up to 65535.");
     port->setText(QString::number(oscar.port()));
     ASSERT_TRUE(save->isEnabled());
+    EXPECT_EQ(why(), QString());
     save->click();
     ASSERT_EQ(networks.accounts().size(), 1u);
     NetworkAccount stored = networks.accounts()[0];
@@ -233,10 +242,21 @@ TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     NetworkInfoWindow info(*ann->networks, windows, targetFor(*ann, "Bob Smith"));
     info.show();
     auto* draft = &window.draft();
+    auto* send = child<QPushButton>(window, "send");
+    auto* why = child<QLabel>(window, "composeRefusal");
     QTest::keyClicks(draft, "/buzz");
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_TRUE(why->isHidden());
     ann->networks->signOff(ann->id());
-    EXPECT_TRUE(eventually([&] { return !draft->isEnabled(); }));
-    EXPECT_EQ(draft->text(), "/buzz");
+    // Signed off, the draft stays the member's to edit; Send is grey and the line under it says why.
+    EXPECT_TRUE(eventually([&] { return !send->isEnabled(); }));
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(PlainByDefault::sentText(*why).text, "You're not signed on to 127.0.0.1.");
+    EXPECT_TRUE(draft->isEnabled());
+    QTest::keyClicks(draft, " me");
+    QTest::keyClick(draft, Qt::Key_Return);
+    EXPECT_EQ(draft->text(), "/buzz me");
+    EXPECT_FALSE(send->isEnabled());
     // The account is said once, and the buddy keeps the spelling the list gave, though the list is gone.
     EXPECT_EQ(headerTexts(window), "Bob Smith|You're signed off · AIM on 127.0.0.1");
     EXPECT_EQ(window.windowTitle(), "Bob Smith — Instant Message (127.0.0.1)");
@@ -255,7 +275,8 @@ TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
     EXPECT_EQ(PlainByDefault::sentText(*child<QLabel>(info, "unavailableText")).text, goneWords);
     EXPECT_EQ(headerTexts(info), goneWords);
     EXPECT_EQ(headerTexts(window), goneWords);
-    EXPECT_FALSE(draft->isEnabled());
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(PlainByDefault::sentText(*why).text, goneWords);
 
     NetworkIMWindow gone(*ann->networks, client->conversations(), *defaults, windows,
                          "/" + targetFor(*ann, "Bob Smith"));
@@ -347,8 +368,11 @@ TEST_F(OutsideWindows, AddBuddyLandsInTheServersBuddyList) {
     EXPECT_EQ(group->itemText(0), "Buddies");
     EXPECT_EQ(group->currentText(), "Family");
     auto* add = child<QPushButton>(*sheet, "add");
+    auto* notYet = child<QLabel>(*sheet, "notYet");
     QTest::keyClicks(child<QLineEdit>(*sheet, "screenName"), " \t");
     EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(notYet->isVisible());
+    EXPECT_EQ(PlainByDefault::sentText(*notYet).text, "Type the buddy's screen name.");
     child<QLineEdit>(*sheet, "screenName")->clear();
     QTest::keyClicks(child<QLineEdit>(*sheet, "screenName"), "Cy Press");
     group->activated(0);
@@ -649,7 +673,8 @@ TEST_F(OutsideWindows, AStrangersWindowDuringATOCSignOnSaysItIsSigningOn) {
     EXPECT_TRUE(subtitle().contains(QStringLiteral("Signing on… · AIM on 127.0.0.1")))
         << subtitle().toStdString();
     EXPECT_FALSE(subtitle().contains(QStringLiteral("signed off"))) << subtitle().toStdString();
-    EXPECT_FALSE(im.draft().isEnabled());
+    auto* why = child<QLabel>(im, "composeRefusal");
+    EXPECT_TRUE(why->isVisible());
     EXPECT_EQ(im.log()->model().rowCount(), 200);
     testing::saveLightAndDarkScreenshots(im, QStringLiteral("outside-im-signing-on"));
 
@@ -658,7 +683,7 @@ TEST_F(OutsideWindows, AStrangersWindowDuringATOCSignOnSaysItIsSigningOn) {
     EXPECT_TRUE(eventually([&] {
         return subtitle().contains(QStringLiteral("Not on your buddy list · AIM on 127.0.0.1"));
     })) << subtitle().toStdString();
-    ASSERT_TRUE(eventually([&] { return im.draft().isEnabled(); }));
+    ASSERT_TRUE(eventually([&] { return why->isHidden(); }));
     QTest::keyClicks(&im.draft(), "hi sam");
     QTest::keyClick(&im.draft(), Qt::Key_Return);
     EXPECT_TRUE(eventually([&] { return im.log()->model().rowCount() == 202; }))

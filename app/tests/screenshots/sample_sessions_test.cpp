@@ -1,12 +1,14 @@
 // The sixteen sample sessions and the scene table: each session carries what its scenes show.
 #include "app/screenshots/sample_sessions.hpp"
 #include "app/screenshots/snapshot_scenes.hpp"
+#include "app/screenshots/snapshots.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
@@ -57,20 +59,27 @@ TEST_F(SampleSessionsTest, EachSessionCarriesWhatItsScenesShow) {
     EXPECT_TRUE(sessions[S::host].buddyList().buddies().at("xxfoxxx").newMember.value_or(false));
     EXPECT_TRUE(sessions[S::operator_].operators().isOperator());
     EXPECT_EQ(sessions[S::buddyRequest].buddyList().buddyRequests().front().name, "BeigeBox");
+    // The group chat's scenes show someone still invited beside the members.
+    const GroupChat& club =
+        sessions[S::demo].groupChats().groupChats().at(std::string(Snapshots::demoGroupChat));
+    EXPECT_EQ(club.members.size(), 3U);
+    ASSERT_TRUE(club.invited.has_value());
+    EXPECT_EQ(club.invited->size(), 1U);
 }
 
-TEST_F(SampleSessionsTest, FiftyScenesWithDistinctFiles) {
+TEST_F(SampleSessionsTest, FiftyOneScenesWithDistinctFiles) {
     std::set<std::string> ids;
     for (const SnapshotScene& scene : SnapshotScenes::all()) {
         EXPECT_TRUE(ids.insert(scene.id).second) << scene.id;
         EXPECT_FALSE(scene.size.isEmpty()) << scene.id;
     }
-    EXPECT_EQ(ids.size(), 50U);
+    EXPECT_EQ(ids.size(), 51U);
     EXPECT_EQ(SnapshotScenes::all().front().id, "1-sign-on");
     EXPECT_EQ(SnapshotScenes::all().back().id, "7-certificate-changed");
     EXPECT_TRUE(ids.contains("40-appearance-settings"));
     EXPECT_TRUE(ids.contains("40-turn-on-sign-in-codes"));
     EXPECT_TRUE(ids.contains("7-certificate-changed"));
+    EXPECT_TRUE(ids.contains("41-group-chat"));
 }
 
 } // namespace

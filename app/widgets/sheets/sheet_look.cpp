@@ -1,6 +1,7 @@
 #include "app/widgets/sheets/sheet_look.hpp"
 
 #include "app/frame/keyboard_focus.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
@@ -230,6 +231,10 @@ std::function<void(const std::optional<std::string>&)> closeOrShowRefusal(QDialo
 
 ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionName, ActionRole role) {
     auto* row = new QHBoxLayout;
+    // The reason takes the row's free room when it shows; the stretch keeps the buttons trailing.
+    QLabel* notYet = GreyReason::line();
+    notYet->setObjectName("notYet");
+    row->addWidget(notYet, 10);
     row->addStretch(1);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName("cancel");
@@ -242,7 +247,7 @@ ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionNam
     act->setAutoDefault(false);
     row->addWidget(cancel);
     row->addWidget(act);
-    return {row, cancel, act};
+    return {row, cancel, act, notYet};
 }
 
 QPushButton* addDoneRow(QDialog& sheet, QVBoxLayout& column) {

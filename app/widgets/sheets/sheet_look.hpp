@@ -99,6 +99,8 @@ struct ButtonRow {
     QHBoxLayout* row;
     QPushButton* cancel;
     QPushButton* action;
+    // Beside the buttons, why the action is grey (GreyReason::apply); hidden while it isn't.
+    QLabel* notYet;
 };
 ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionName,
                     ActionRole role = ActionRole::normal);

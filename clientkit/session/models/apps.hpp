@@ -42,7 +42,8 @@ struct ChallengeUpdate;
 struct Challenged;
 } // namespace server
 
-// Each challenge waits for the member's answer on its sheet: past the bound the newer are refused.
+// Each challenge waits for the member's answer on its sheet: past the bound the oldest not on the sheet
+// is let go.
 using ChallengeInviteList = Keeping::WaitingList<ChallengeInvite, 20>;
 
 struct AppsState {
@@ -68,7 +69,7 @@ class Apps : public QObject, public StateHolder<Apps, AppsState> {
     Q_PROPERTY(std::optional<std::string> pendingLink READ pendingLink NOTIFY pendingLinkChanged)
 
 public:
-    // How many challenges may wait for an answer at once; later ones are dropped unheard.
+    // How many challenges may wait for an answer at once; one more lets the oldest go.
     static constexpr std::size_t maxWaitingChallenges = ChallengeInviteList::most;
     // A challenge's end when the server gives none ahead (or one past all reason), and the wait for a
     // table once a challenge was accepted: the server's own end for a challenge is a minute.
@@ -90,6 +91,8 @@ public:
     const std::vector<AppInfo>& apps() const { return state_.apps; }
     const ChallengeGames& challengeGames() const { return state_.challengeGames; }
     const std::vector<ChallengeInvite>& challengeInvites() const { return state_.challengeInvites; }
+    // How many challenges the bound let go before they were answered.
+    uint64_t challengeInvitesLetGo() const { return state_.challengeInvites.letGo(); }
     const std::vector<LiveAlert>& liveAlerts() const { return state_.liveAlerts; }
     const std::optional<std::string>& pendingLink() const { return state_.pendingLink; }
 
@@ -170,7 +173,6 @@ private:
     static Sentence cannotOpen(std::string_view app, const Sentence& why);
     void openWithTicket(const AppInfo& app, const std::string& target);
     void openRulesPage();
-    bool waitsChallenge(const std::string& id) const;
     // Takes the invite with this id out of challengeInvites(), announcing it when it was there.
     void dropChallengeInvite(std::string id);
     // Takes out every invite that has run out on this clock, answering none: the server decides what

@@ -32,13 +32,6 @@ void Apps::apply(const server::Challenged& message) {
     if (!ChallengeQueue::runOut(expiresAt, now)) {
         dropRunOutInvites(now, "gave way to a live one");
     }
-    // The sheet shows one challenge at a time and each runs out within minutes: more than a few waiting
-    // is a server piling them up, and those beyond the bound go unheard.
-    if (state_.challengeInvites.size() >= maxWaitingChallenges && !waitsChallenge(message.id)) {
-        Log::session().info("challenge " + message.id + " dropped: " + std::to_string(maxWaitingChallenges) +
-                            " already wait for an answer");
-        return;
-    }
     // The challenger's number is who they are, as an IM's is: a challenge under a buddy's name from
     // another account joins that account's conversation (the identity check turns the name's to it and
     // says so), never the buddy's.
@@ -49,26 +42,43 @@ void Apps::apply(const server::Challenged& message) {
     const std::string conversation =
         session_.conversationFrom({.name = utf8Of(message.from), .number = message.fromNumber});
     const Sentence label = ChallengeGame::labelOf(utf8Of(message.gameName), message.rated.value_or(false));
+    // The same id again takes the earlier one's place at the end.
+    state_.challengeInvites.eraseIf([&](const ChallengeInvite& invite) { return invite.id == message.id; });
+    // The sheet shows one challenge at a time and each runs out within minutes: more than a few waiting
+    // is a server piling them up, and past the bound the oldest goes, never the one on the sheet.
+    const ChallengeInvite* onSheet = ChallengeQueue::toAnswer(state_.challengeInvites, now);
+    const std::string answering = onSheet != nullptr ? onSheet->id : std::string();
+    std::optional<std::string> letGo;
+    const bool kept = state_.challengeInvites.offer(
+        ChallengeInvite{.id = message.id,
+                        .from = message.from,
+                        .app = message.app,
+                        .game = message.game,
+                        .gameName = label.text,
+                        .expiresAt = expiresAt,
+                        .gameNameOutside = label.spans,
+                        .otherAccount = another ? std::optional(message.fromNumber) : std::nullopt,
+                        .knownAs = another ? std::optional<OutsideWords>(
+                                                 buddies.shownName(key).value_or(utf8Of(message.from)))
+                                           : std::nullopt},
+        [&](const ChallengeInvite& invite) { return onSheet != nullptr && invite.id == answering; },
+        [&](const ChallengeInvite& oldest) {
+            Log::session().info("challenge " + oldest.id + " let go: " +
+                                std::to_string(maxWaitingChallenges) + " newer wait for an answer");
+            letGo = oldest.id;
+        });
+    if (letGo && *letGo != message.id) {
+        emit challengeInviteChanged(*letGo);
+    }
+    if (!kept) {
+        return;
+    }
     keepChallengeGame(message.id, ChallengeGame{.with = utf8Of(message.from),
                                                 .conversation = conversation,
                                                 .gameLabel = label,
                                                 .sent = false});
     emit challengeGameChanged(message.id);
     endChallengeAt(message.id, message.expiresAt);
-    // The same id again takes the earlier one's place at the end.
-    state_.challengeInvites.eraseIf([&](const ChallengeInvite& invite) { return invite.id == message.id; });
-    state_.challengeInvites.offer(ChallengeInvite{
-        .id = message.id,
-        .from = message.from,
-        .app = message.app,
-        .game = message.game,
-        .gameName = label.text,
-        .expiresAt = expiresAt,
-        .gameNameOutside = label.spans,
-        .otherAccount = another ? std::optional(message.fromNumber) : std::nullopt,
-        .knownAs = another
-                       ? std::optional<OutsideWords>(buddies.shownName(key).value_or(utf8Of(message.from)))
-                       : std::nullopt});
     emit challengeInviteChanged(message.id);
     addChallengeLine(conversation,
                      ChatLine::system(Sentence::outside(message.from) + " challenged you to " + label + "."));
@@ -77,11 +87,6 @@ void Apps::apply(const server::Challenged& message) {
 
 void Apps::apply(const server::ChallengeUpdate& message) {
     challengeUpdated(message.id, message.state, message.url, message.app, utf8Of(message.message));
-}
-
-bool Apps::waitsChallenge(const std::string& id) const {
-    return std::any_of(state_.challengeInvites.begin(), state_.challengeInvites.end(),
-                       [&](const ChallengeInvite& invite) { return invite.id == id; });
 }
 
 void Apps::dropRunOutChallenges() {

@@ -74,11 +74,6 @@ void GroupChats::apply(const server::GroupChats& message) {
         if (chats.contains(chat.id)) {
             continue;
         }
-        if (invites.size() == maxWaitingInvites) {
-            Log::session().info("group chat invitations beyond the first " +
-                                std::to_string(maxWaitingInvites) + " dropped");
-            break;
-        }
         // The list names no inviter: the one an invitation already waiting here heard is kept.
         std::optional<OutsideWords> from;
         if (const auto waiting =
@@ -88,6 +83,11 @@ void GroupChats::apply(const server::GroupChats& message) {
             from = waiting->from;
         }
         invites.push_back(GroupChatInvite{.chat = chat, .from = std::move(from)});
+    }
+    // The newest are kept, the ones before them let go and counted.
+    if (invites.size() > maxWaitingInvites) {
+        Log::session().info("group chat invitations before the newest " + std::to_string(maxWaitingInvites) +
+                            " let go");
     }
     setGroupChatInvites(invites);
 
@@ -137,18 +137,26 @@ void GroupChats::apply(const server::GroupChatInvite& message) {
     }
     const auto earlier = std::find_if(invites.begin(), invites.end(),
                                       [&](const GroupChatInvite& invite) { return invite.id() == id; });
-    // The section lists every invitation and each waits for an answer: past the bound, a server is
-    // piling them up, and the newer ones go unheard.
-    if (earlier == invites.end() && invites.size() >= maxWaitingInvites) {
-        Log::session().info("group chat invitation to " + id +
-                            " dropped: " + std::to_string(maxWaitingInvites) + " already wait for an answer");
-        return;
-    }
     // A later invitation to the same chat takes the earlier one's place at the end.
     if (earlier != invites.end()) {
         invites.erase(earlier);
     }
-    invites.offer(GroupChatInvite{.chat = message.chat, .from = message.from});
+    // Past the bound a server is piling them up: the oldest goes, and the section counts it. Each row
+    // is an answer away, none a sheet the member reads, so none is held for being shown.
+    std::optional<std::string> letGo;
+    invites.offer(
+        GroupChatInvite{.chat = message.chat, .from = message.from},
+        [](const GroupChatInvite&) { return false; },
+        [&](const GroupChatInvite& oldest) {
+            if (invites.letGo() == 1) {
+                Log::session().info("group chat invitations are let go past the newest " +
+                                    std::to_string(maxWaitingInvites));
+            }
+            letGo = oldest.id();
+        });
+    if (letGo) {
+        emit groupChatInviteChanged(*letGo);
+    }
     emit groupChatInviteChanged(id);
     sounds_->play(SoundEvent::imReceived);
 }
@@ -410,6 +418,9 @@ void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage
         break;
     case GroupChatLines::Difference::Kind::replaced:
         emit linesReplaced(id);
+        break;
+    case GroupChatLines::Difference::Kind::inserted:
+        emit linesInserted(id, *difference.insertedAt, *difference.insertedAt);
         break;
     case GroupChatLines::Difference::Kind::rows:
         if (difference.changedFirst) {

@@ -49,7 +49,7 @@ struct GroupChats;
 } // namespace server
 
 // Each invitation waits for an answer in the section that lists them all: past the bound a server is
-// piling them up, and the newer go unheard.
+// piling them up, and the oldest are let go, counted for the section to say so.
 using GroupChatInviteList = Keeping::WaitingList<GroupChatInvite, 20>;
 
 struct GroupChatsState {
@@ -82,7 +82,7 @@ public:
     // Saves the chat-log marks still unsaved.
     ~GroupChats() override;
 
-    // How many invitations may wait for an answer at once; later ones are dropped unheard.
+    // How many invitations may wait for an answer at once; one more lets the oldest go.
     static constexpr std::size_t maxWaitingInvites = GroupChatInviteList::most;
     // Of the chats the server tells of unasked (neither in its list nor an answer to the member), the
     // newest this many are kept; one more lets the oldest go. The chat log takes the lines of as many
@@ -97,6 +97,8 @@ public:
     // How many chats told of unasked were let go by the bound.
     uint64_t unaskedChatsLetGo() const { return state_.unaskedChats.letGo(); }
     const std::vector<GroupChatInvite>& groupChatInvites() const { return state_.groupChatInvites; }
+    // How many invitations the bound let go since they were last listed whole.
+    uint64_t invitesLetGo() const { return state_.groupChatInvites.letGo(); }
     const LinesByKey& groupChatLines() const { return state_.groupChatLines; }
     const GroupChatTypers& groupChatTypers() const { return state_.groupChatTypers; }
     // The chat's lines, or none while its history was never asked for.
@@ -162,6 +164,9 @@ signals:
     void groupChatLinesChanged();
     // Rows `first` to `last` (inclusive) of the chat's lines are new, at its end.
     void linesAppended(const std::string& chat, int first, int last);
+    // Rows `first` to `last` (inclusive) of the chat's lines are new, among the others, which kept their
+    // order; those that were at `first` and after now follow them.
+    void linesInserted(const std::string& chat, int first, int last);
     // Rows `first` to `last` of the chat's lines read differently now; none came or went.
     void linesChanged(const std::string& chat, int first, int last);
     // The chat's lines are to be read afresh (also when they began or ended).
@@ -171,6 +176,7 @@ signals:
     void typersChanged(const std::string& chat);
 
 private:
+    friend struct SampleState;
     // What a request makes of an answer that is neither the chat nor a refusal: a failure with the
     // session's "couldn't read" sentence, or news the caller hears as a plain yes.
     enum class OtherAnswer { unreadable, passedOn };

@@ -1,6 +1,7 @@
 #include "clientkit/session/models/rooms.hpp"
 
 #include "clientkit/logging/log.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/records/prop_spot.hpp"
@@ -311,17 +312,28 @@ void Rooms::apply(const server::PropOffered& message) {
     if (!state_.rooms.contains(lowercased(message.room))) {
         return;
     }
-    if (state_.propOffers.size() >= maxWaitingOffers) {
-        Log::session().info("prop offer in " + message.room +
-                            " dropped: " + std::to_string(maxWaitingOffers) + " already wait for an answer");
-        return;
-    }
+    // Past the bound the oldest goes, but never the first, which its room's window may be asking about.
+    const std::optional<QUuid> asked =
+        state_.propOffers.empty() ? std::nullopt : std::optional(state_.propOffers[0].id);
+    std::optional<QUuid> letGo;
     const QUuid id = QUuid::createUuid();
-    state_.propOffers.offer(PropOffer{.id = id,
-                                      .room = message.room,
-                                      .from = message.from,
-                                      .emoji = message.emoji,
-                                      .media = message.media});
+    state_.propOffers.offer(
+        PropOffer{.id = id,
+                  .room = message.room,
+                  .from = message.from,
+                  .emoji = message.emoji,
+                  .media = message.media},
+        [&](const PropOffer& offer) { return offer.id == asked; },
+        [&](const PropOffer& oldest) {
+            if (state_.propOffers.letGo() == 1) {
+                Log::session().info("prop offers are let go past the newest " +
+                                    std::to_string(maxWaitingOffers));
+            }
+            letGo = oldest.id;
+        });
+    if (letGo) {
+        emit propOfferChanged(*letGo);
+    }
     emit propOfferChanged(id);
     sounds_->play(SoundEvent::imReceived);
 }
@@ -540,7 +552,19 @@ void Rooms::deleteRoom(const std::string& room, RefusalDone done) {
     roomRequest(client::DeleteRoom{.room = room}, std::move(done));
 }
 
+bool Rooms::saidNotConnected(const std::string& room) {
+    const auto refusal = ConnectionStatus::sendRefusal(session_.connectionStatus().state());
+    // Shown, not logged: it is the connection's state, not something said in the room.
+    if (refusal) {
+        showInRoom(unicode::lowercased(room), ChatLine::system(Sentence::words(*refusal)));
+    }
+    return refusal.has_value();
+}
+
 void Rooms::walk(const std::string& room, const Door& door) {
+    if (saidNotConnected(room)) {
+        return;
+    }
     session_.request(
         client::Walk{.room = room, .door = door.id},
         [this, room](const ServerMessage& reply) {
@@ -556,7 +580,10 @@ void Rooms::walk(const std::string& room, const Door& door) {
             }
             return Reply::unexpected;
         },
-        ChatClient::nothingWaits());
+        [this, room] {
+            showInRoom(unicode::lowercased(room),
+                       ChatLine::system(Sentence::words(ChatClient::lostConnectionReason)));
+        });
 }
 
 void Rooms::leave(const std::string& room) {
@@ -565,6 +592,9 @@ void Rooms::leave(const std::string& room) {
 }
 
 void Rooms::move(const std::string& room, double x, double y) {
+    if (saidNotConnected(room)) {
+        return;
+    }
     session_.send(client::Move{.room = room, .x = x, .y = y});
 }
 

@@ -57,7 +57,8 @@ struct Said;
 struct Wardrobe;
 } // namespace server
 
-// Each offer is answered in its room's window, one at a time: past the bound the newer go unheard.
+// Each offer is answered in its room's window, one at a time, the first first: past the bound the
+// oldest after it is let go.
 using PropOfferList = Keeping::WaitingList<PropOffer, 20>;
 
 struct RoomsState {
@@ -95,7 +96,7 @@ public:
     Rooms(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<Transcripts> transcripts,
           QObject* parent = nullptr);
 
-    // How many prop offers may wait for an answer at once; later ones are dropped unheard.
+    // How many prop offers may wait for an answer at once; one more lets the oldest go.
     static constexpr std::size_t maxWaitingOffers = PropOfferList::most;
     // Of the rooms the server puts the member in unasked, the newest this many are kept (until a
     // reconnect, which rejoins only the rooms the member entered); one more lets the oldest go. The chat log
@@ -117,6 +118,8 @@ public:
     const RoomPeopleLists& roomPeople() const { return state_.roomPeople; }
     const std::vector<Prop>& myProps() const { return state_.myProps; }
     const std::vector<PropOffer>& propOffers() const { return state_.propOffers; }
+    // How many prop offers the bound let go before they were answered.
+    uint64_t propOffersLetGo() const { return state_.propOffers.letGo(); }
     const std::vector<WardrobeItem>& wardrobe() const { return state_.wardrobe; }
 
     // The key a room is under now, following the member's walks and the rooms' renames.
@@ -174,6 +177,8 @@ public:
     // The member went from one room key to another: windows showing the first follow to the second.
     void noteWalk(const std::string& from, const std::string& to);
     // A system line in a joined room (and its chat log).
+    // A move or a walk asked while the connection is down goes nowhere: the room says why instead.
+    bool saidNotConnected(const std::string& room);
     void noteInRoom(const std::string& room, Sentence text);
     // A line in a joined room's log, by its key, that stays out of its chat log; open windows show it at
     // once.

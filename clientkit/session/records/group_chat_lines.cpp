@@ -82,13 +82,25 @@ public:
         first_ = std::min(first_.value_or(row), row);
         last_ = std::max(last_.value_or(row), row);
     }
-    // A new line at `row` of `size` lines: only one at the very end keeps every row's place.
-    void added(std::size_t row, std::size_t size) { moved_ = moved_ || row + 1 != size; }
+    // A new line at `row` of `size` lines: one at the very end keeps every row's place; one among them
+    // moves those after it by one, which tells as itself while it is the only change.
+    void added(std::size_t row, std::size_t size) {
+        if (row + 1 == size) {
+            return;
+        }
+        if (insertedAt_ || size != before_ + 1) {
+            moved_ = true;
+        }
+        insertedAt_ = row;
+    }
     void moved() { moved_ = true; }
 
     Difference difference(std::size_t after) const {
-        if (moved_) {
+        if (moved_ || (insertedAt_ && (first_ || after != before_ + 1))) {
             return {.kind = Difference::Kind::replaced};
+        }
+        if (insertedAt_) {
+            return {.kind = Difference::Kind::inserted, .insertedAt = static_cast<int>(*insertedAt_)};
         }
         Difference found{.kind = Difference::Kind::rows};
         if (first_) {
@@ -109,6 +121,7 @@ private:
     std::optional<std::size_t> first_;
     std::optional<std::size_t> last_;
     bool moved_ = false;
+    std::optional<std::size_t> insertedAt_;
 };
 
 // The member's line waiting under the record's id takes its number and moves to it, after the lines

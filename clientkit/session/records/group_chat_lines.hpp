@@ -19,13 +19,15 @@ using LineIDs = std::unordered_set<std::string>;
 LineIDs idsOf(const std::vector<ChatLine>& lines);
 
 // How the lines changed in a merge: the same rows with some changed and perhaps new ones at the end,
-// or anything else (read afresh).
+// one new line among them and nothing else (a line that came late), or anything else (read afresh).
 struct Difference {
-    enum class Kind { none, rows, replaced };
+    enum class Kind { none, rows, inserted, replaced };
     Kind kind = Kind::none;
     std::optional<int> changedFirst;
     std::optional<int> changedLast;
     std::optional<int> appendedFirst;
+    // The row of the one line put among the others.
+    std::optional<int> insertedAt;
 };
 
 // Merges the records into `lines`, which are in sequence order with the lines still lacking a number

@@ -62,9 +62,8 @@ TEST(BuddyNameRule, NamesOfEveryScriptUpToTheLongestWithoutControls) {
         SCOPED_TRACE(c.typed.substr(0, 40));
         EXPECT_EQ(BuddyNameRule::judge(c.typed), c.verdict);
         EXPECT_EQ(BuddyNameRule::addable(c.typed).has_value(), c.verdict == Verdict::addable);
-        // Every name refused says why; an empty one waits for its prompt.
-        EXPECT_EQ(BuddyNameRule::refusal(c.verdict).has_value(),
-                  c.verdict != Verdict::addable && c.verdict != Verdict::empty);
+        // Every name refused says why, an empty one too: Add is grey for it.
+        EXPECT_EQ(BuddyNameRule::refusal(c.verdict).has_value(), c.verdict != Verdict::addable);
     }
     EXPECT_EQ(BuddyNameRule::addable(" \t\u05E9\u05E8\u05D4 "), "\u05E9\u05E8\u05D4");
 }

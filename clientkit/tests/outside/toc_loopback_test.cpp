@@ -90,6 +90,10 @@ TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
     }));
     EXPECT_EQ(tia->connection().conversations().at("rontoc")[0].delivery, ChatLine::Delivery::delivered());
     EXPECT_FALSE(tia->connection().problem().has_value());
+    // An add whose command can't be written says so to the sheet instead of closing it on nothing.
+    EXPECT_EQ(tia->connection().addBuddy(std::string(TOCSession::maxCommand, 'z'), "Pals"),
+              Sentence("The buddy list is too large to change."));
+    EXPECT_EQ(tia->connection().groups(), (std::vector<OSCARGroup>{{"Pals", {"Ron Toc", "Zed Toc"}}}));
 }
 
 // A refusal names no IM: the one a buddy took before leaving stays delivered when the profile asked
