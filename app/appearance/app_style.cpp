@@ -395,6 +395,14 @@ public:
         }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || button == nullptr) {
+            // A plain option (an arrow, a branch) is what a delegate fills in for each paint, with a
+            // palette of its own each time: drawn with the one kept for its colours, it adds no key.
+            if (option->type == QStyleOption::SO_Default) {
+                QStyleOption plain = *option;
+                plain.palette = AppStyle::settled(option->palette);
+                QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+                return;
+            }
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
