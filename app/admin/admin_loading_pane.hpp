@@ -41,9 +41,10 @@ public:
     virtual void load();
     // Why the last load brought nothing: the refusal, or the server's silence.
     const std::optional<Sentence>& failure() const { return failure_; }
-    // The failure as one line shows it, each outside piece isolated, for a title drawn as plain text.
-    std::optional<std::string> shownFailure() const {
-        return failure_ ? std::optional(OutsideText::shownSentenceUtf8(*failure_)) : std::nullopt;
+    // The failure as it was sent, for an empty state that shows it as outside text in its shape (and
+    // gives what was sent to a copy and its tooltip).
+    std::optional<std::string> sentFailure() const {
+        return failure_ ? std::optional(failure_->sent()) : std::nullopt;
     }
     // Whether an answer came yet.
     bool loaded() const { return loaded_; }

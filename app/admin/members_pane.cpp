@@ -95,7 +95,7 @@ void AdminMembersPane::selectionMoved() {
 
 AdminSplit::Empty AdminMembersPane::empty() const {
     // Verbatim: an error sentence is shown as the server or the session gave it.
-    return {MembersPaneRules::emptySymbol, qs(MembersPaneRules::emptyTitle(shownFailure()))};
+    return {MembersPaneRules::emptySymbol, qs(MembersPaneRules::emptyTitle(sentFailure()))};
 }
 
 QWidget* AdminMembersPane::detail(const AdminMember& member) {

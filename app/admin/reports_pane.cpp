@@ -96,7 +96,7 @@ void AdminReportsPane::selectionMoved() {
 }
 
 AdminSplit::Empty AdminReportsPane::empty() const {
-    const ReportsPaneRules::Empty shown = ReportsPaneRules::empty(shownFailure(), includeResolved_);
+    const ReportsPaneRules::Empty shown = ReportsPaneRules::empty(sentFailure(), includeResolved_);
     return {shown.symbol, qs(shown.title)};
 }
 

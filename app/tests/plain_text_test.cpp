@@ -296,7 +296,10 @@ TEST(PlainByDefault, ATooltipAndAWrappedLabelBreakOnlyAtALineFeed) {
         ASSERT_NE(tip, nullptr);
         QTest::qWait(10);
         const bool lineFeed = separator == u'\n';
-        EXPECT_EQ(tip->text(), lineFeed ? text : QStringLiteral("one two"));
+        // A next-line control shows as its own mark, the other separators as a space.
+        const QString joined =
+            separator == QChar(0x85) ? QStringLiteral("one\u21B5two") : QStringLiteral("one two");
+        EXPECT_EQ(tip->text(), lineFeed ? text : joined);
         EXPECT_EQ(tip->height() >= 2 * tip->fontMetrics().height(), lineFeed) << tip->height();
         QToolTip::hideText();
     }

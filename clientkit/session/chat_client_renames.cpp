@@ -76,12 +76,14 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     }
 
     std::vector<std::string> renamedIn;
+    std::vector<std::string> peopleChangedIn;
     rooms_->changeRooms([&](JoinedRooms& rooms) {
         bool movedInRooms = false;
         for (auto& [roomKey, room] : rooms) {
             if (!renameOccupant(room, oldKey, newKey, to)) {
                 continue;
             }
+            peopleChangedIn.push_back(roomKey);
             if (const auto balloon = room.balloons.find(oldKey); balloon != room.balloons.end()) {
                 RoomBalloon kept = balloon->second;
                 room.balloons.erase(balloon);
@@ -94,6 +96,9 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         }
         return movedInRooms;
     });
+    for (const std::string& roomKey : peopleChangedIn) {
+        rooms_->occupantsChangedIn(roomKey);
+    }
     for (const std::string& roomKey : renamedIn) {
         // Unlike the IM line, this one has no full stop and stays out of the room's chat log.
         rooms_->showInRoom(
@@ -201,12 +206,14 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     }
 
     std::vector<std::string> renamedIn;
+    std::vector<std::string> peopleChangedIn;
     rooms_->changeRooms([&](JoinedRooms& rooms) {
         bool movedInRooms = false;
         for (auto& [roomKey, room] : rooms) {
             if (!renameOccupant(room, oldKey, newKey, to)) {
                 continue;
             }
+            peopleChangedIn.push_back(roomKey);
             movedInRooms = true;
         }
         return movedInRooms;

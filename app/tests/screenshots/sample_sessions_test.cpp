@@ -67,13 +67,13 @@ TEST_F(SampleSessionsTest, EachSessionCarriesWhatItsScenesShow) {
     EXPECT_EQ(club.invited->size(), 1U);
 }
 
-TEST_F(SampleSessionsTest, FiftyOneScenesWithDistinctFiles) {
+TEST_F(SampleSessionsTest, FiftyTwoScenesWithDistinctFiles) {
     std::set<std::string> ids;
     for (const SnapshotScene& scene : SnapshotScenes::all()) {
         EXPECT_TRUE(ids.insert(scene.id).second) << scene.id;
         EXPECT_FALSE(scene.size.isEmpty()) << scene.id;
     }
-    EXPECT_EQ(ids.size(), 51U);
+    EXPECT_EQ(ids.size(), 52U);
     EXPECT_EQ(SnapshotScenes::all().front().id, "1-sign-on");
     EXPECT_EQ(SnapshotScenes::all().back().id, "7-certificate-changed");
     EXPECT_TRUE(ids.contains("40-appearance-settings"));

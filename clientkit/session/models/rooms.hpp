@@ -209,6 +209,9 @@ public:
             emit roomsChanged();
         }
     }
+    // The people of this room changed in place (a rename): the room's windows read them again, for
+    // `roomsChanged` names no room and a window passes it by.
+    void occupantsChangedIn(const std::string& key) { emit occupantsChanged(key); }
 
     // Filled without a server: by the screenshot mode and tests.
     void setRooms(JoinedRooms value) {
