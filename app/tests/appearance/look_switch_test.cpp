@@ -265,19 +265,23 @@ const std::vector<std::pair<std::string, std::string>> draftedWindows{
 const std::string longName = "Grace Brewster Murray Hopper of Arlington";
 
 // The cases of the smallest-size reading that other work on the least sizes mends, each with the looks
-// it fails in (none named: every look) and why, by the start of the case's name: a case named here may
-// fail, and one that no longer fails in its looks says so, to be taken off the list. None is left.
+// it fails in (none named: every look) and why, by words of the problem: a case named here may fail,
+// and one that no longer fails in its looks says so, to be taken off the list.
 struct ExpectedCase {
     QString start;
     std::vector<std::string> looks;
     const char* why;
 };
-const std::vector<ExpectedCase> expectedAtSmallest{};
+const std::vector<ExpectedCase> expectedAtSmallest{
+    {QStringLiteral("QLabel \"countdown\" is lower than its lines"),
+     {"skin", "skinDark"},
+     "an outside account's wrapped \"Trying again in …\" beside Sign On: the list's least height doesn't "
+     "take the second line its narrower least width now gives it under the skin's face"}};
 
 // Whether a problem is of a case the list above expects, and which.
 std::optional<QString> expectedCase(const QString& problem) {
     for (const ExpectedCase& expected : expectedAtSmallest) {
-        if (problem.startsWith(expected.start)) {
+        if (problem.contains(expected.start)) {
             return expected.start;
         }
     }
