@@ -1,5 +1,7 @@
 #include "app/people/edit_profile_rules.hpp"
 
+#include "app/widgets/text/std_text.hpp"
+
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 
