@@ -354,7 +354,8 @@ TEST_F(UnaskedWindowsTest, OthersRenamesLeaveAnOpenWindowsLinesUndrawn) {
             log->viewport()->installEventFilter(&paints);
         }
     }
-    for (std::size_t i = Conversations::strangersWindows; i < Conversations::strangersWindows + renamed; ++i) {
+    for (std::size_t i = Conversations::strangersWindows; i < Conversations::strangersWindows + renamed;
+         ++i) {
         server.send("Ada", server::Renamed{.number = 600'000 + static_cast<int64_t>(i),
                                            .from = "S" + std::to_string(i),
                                            .to = "T" + std::to_string(i)});
