@@ -12,8 +12,10 @@ set(fuzz_sources
     ${PROJECT_SOURCE_DIR}/protocol/packages/zip/zip.cpp
     ${PROJECT_SOURCE_DIR}/protocol/packages/zip/inflate.cpp
     ${PROJECT_SOURCE_DIR}/protocol/packages/zip/crc32.cpp
-    ${PROJECT_SOURCE_DIR}/protocol/packages/zip/crc32_folding.cpp)
-file(GLOB fuzz_headers ${PROJECT_SOURCE_DIR}/protocol/packages/*.hpp ${PROJECT_SOURCE_DIR}/protocol/packages/zip/*.hpp)
+    ${PROJECT_SOURCE_DIR}/protocol/packages/zip/crc32_folding.cpp
+    ${PROJECT_SOURCE_DIR}/protocol/records/sentence.cpp)
+file(GLOB fuzz_headers ${PROJECT_SOURCE_DIR}/protocol/packages/*.hpp ${PROJECT_SOURCE_DIR}/protocol/packages/zip/*.hpp
+    ${PROJECT_SOURCE_DIR}/protocol/records/*.hpp)
 
 foreach(target zip inflate)
     set(binary ${CMAKE_CURRENT_BINARY_DIR}/${target}_fuzz)
