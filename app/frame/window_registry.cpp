@@ -13,6 +13,12 @@
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace velmorin {
 namespace {
@@ -30,6 +36,121 @@ protected:
         }
     }
 };
+
+// Keeps a window whole on the screen it is on: a window opens no bigger than the screen's free area,
+// and when what its content needs at least is more than that area, the content scrolls (up and down
+// first) inside a window held to the screen. A window that fits is left as it is, with no scroll area.
+class ScreenFit : public QObject {
+public:
+    // Watches `window`'s central widget for changes in what it needs (a page, a banner, a draft's lines).
+    static ScreenFit* keep(QMainWindow& window);
+    // `wanted` (a kind's size, a remembered one) no smaller than the window's least size, and no bigger
+    // than its screen's free area unless the least size itself is.
+    static QSize openingSize(const QMainWindow& window, QSize wanted);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ScreenFit(QMainWindow& window, QWidget& content);
+    void check();
+
+    QMainWindow& window_;
+    QPointer<QWidget> content_;
+    QPointer<QScrollArea> scroller_;
+    bool checking_ = false;
+    bool pending_ = false;
+};
+
+QSize freeArea(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return screen != nullptr ? screen->availableGeometry().size() : QSize();
+}
+
+QSize leastOf(const QWidget& widget) {
+    return widget.minimumSizeHint().expandedTo(widget.minimumSize());
+}
+
+ScreenFit::ScreenFit(QMainWindow& window, QWidget& content)
+    : QObject(&window), window_(window), content_(&content) {
+    content.installEventFilter(this);
+    window.installEventFilter(this);
+}
+
+ScreenFit* ScreenFit::keep(QMainWindow& window) {
+    QWidget* content = window.centralWidget();
+    if (content == nullptr) {
+        return nullptr;
+    }
+    auto* fit = new ScreenFit(window, *content);
+    fit->check();
+    return fit;
+}
+
+QSize ScreenFit::openingSize(const QMainWindow& window, QSize wanted) {
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    const QSize area = freeArea(window);
+    QSize size = wanted.expandedTo(least);
+    if (area.isValid()) {
+        size = size.boundedTo(area.expandedTo(least));
+    }
+    return size;
+}
+
+bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
+    const bool needChanged = watched == content_ && event->type() == QEvent::LayoutRequest;
+    const bool moved = watched == &window_ && event->type() == QEvent::ScreenChangeInternal;
+    if ((needChanged || moved) && !pending_) {
+        // Measured once the layouts between here and the window have taken the change in.
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pending_ = false;
+                check();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ScreenFit::check() {
+    const QSize area = freeArea(window_);
+    if (content_.isNull() || !area.isValid() || checking_) {
+        return;
+    }
+    checking_ = true;
+    // What the menu bar and the window's other parts take beside the content.
+    QWidget* central = window_.centralWidget();
+    const int besideHeight =
+        central != nullptr ? std::max(0, window_.minimumSizeHint().height() - leastOf(*central).height()) : 0;
+    const QSize need = leastOf(*content_) + QSize(0, besideHeight);
+    if (scroller_.isNull() && (need.width() > area.width() || need.height() > area.height())) {
+        // The member's place in the window stays where it was; reparenting would drop it.
+        const QPointer<QWidget> focused = window_.focusWidget();
+        const bool inside = focused != nullptr && content_->isAncestorOf(focused);
+        QWidget* content = window_.takeCentralWidget();
+        auto* scroller = new QScrollArea;
+        scroller->setObjectName(QStringLiteral("screenFitScroller"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setWidget(content);
+        window_.setCentralWidget(scroller);
+        scroller_ = scroller;
+        if (inside && focused) {
+            focused->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    if (scroller_) {
+        // As wide as the content needs where the screen allows, so that it scrolls up and down only.
+        const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
+        scroller_->setMinimumWidth(std::min(leastOf(*content_).width() + bar, area.width()));
+        if (window_.width() > area.width() || window_.height() > area.height()) {
+            window_.resize(window_.size().boundedTo(area.expandedTo(window_.minimumSizeHint())));
+        }
+    }
+    checking_ = false;
+}
 
 } // namespace
 
@@ -229,7 +350,8 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
         fillMenus_(*window->menuBar());
         WindowDressing::dressMenus(*window->menuBar());
     }
-    window->resize(kind->size.expandedTo(window->minimumSizeHint()));
+    ScreenFit::keep(*window);
+    window->resize(ScreenFit::openingSize(*window, kind->size));
     open_[{id, key}] = window;
     std::erase_if(made_, [](const QPointer<QWidget>& made) { return made.isNull(); });
     made_.emplace_back(window);

@@ -15,11 +15,13 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -99,6 +101,43 @@ TEST_F(WindowsTest, MainWindowOpensAtItsSizeAndCannotShrinkBelowItsContent) {
     // Ctrl+0 brings it back after it was closed.
     menus->action("showMain")->trigger();
     EXPECT_NE(windows->find("main"), nullptr);
+}
+
+// On a screen smaller than what a window's layout needs (800x500 at twice the size, as the small-screen
+// run gives it), the window is held to the screen and its content scrolls, nothing in it crushed; a
+// window that fits has no scroll area and opens at its own size.
+TEST_F(WindowsTest, OnASmallScreenAWindowTooTallForItScrollsAndOneThatFitsIsLeftAlone) {
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    if (area.height() > 540) {
+        GTEST_SKIP() << "the screen holds every window; run as app.smallScreen";
+    }
+    auto* find = qobject_cast<QMainWindow*>(windows->open("find"));
+    ASSERT_NE(find, nullptr);
+    testing::atLeastSize(*find);
+    find->resize(find->minimumSizeHint());
+    auto* scroller = find->findChild<QScrollArea*>("screenFitScroller");
+    ASSERT_NE(scroller, nullptr);
+    QWidget* content = scroller->widget();
+    ASSERT_NE(content, nullptr);
+    EXPECT_LE(find->minimumSizeHint().height(), area.height());
+    EXPECT_LE(find->minimumSizeHint().width(), area.width());
+    // Up and down only, and the whole content reachable at its least size.
+    ASSERT_TRUE(eventually([&] { return scroller->verticalScrollBar()->maximum() > 0; }));
+    EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(content->height(), scroller->viewport()->height() + scroller->verticalScrollBar()->maximum());
+    EXPECT_TRUE(testing::crushedOrCut(*content, *content).isEmpty())
+        << testing::crushedOrCut(*content, *content).join('\n').toStdString();
+
+    // A window it opens at more than the screen is held to it.
+    auto* room = qobject_cast<QMainWindow*>(windows->open("room", "The Lobby"));
+    ASSERT_NE(room, nullptr);
+    EXPECT_LE(room->width(), area.width());
+    EXPECT_LE(room->height(), area.height());
+
+    auto* im = qobject_cast<QMainWindow*>(windows->open("im", "ada"));
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->findChild<QScrollArea*>("screenFitScroller"), nullptr);
+    EXPECT_EQ(im->size(), WindowKind::find("im")->size.expandedTo(im->minimumSizeHint()));
 }
 
 TEST_F(WindowsTest, MenusReadAsFourLines) {
