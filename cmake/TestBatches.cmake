@@ -3,6 +3,9 @@
 
 set(VELMORIN_TEST_BATCH_SIZE 40 CACHE STRING "Most tests of one GoogleTest program that run in one process")
 set(velmorin_test_batch_tools "${CMAKE_CURRENT_LIST_DIR}/test-batches")
+# Offscreen tests run on a desk-sized screen (2560x1600, 1280x800 at twice the size): the offscreen
+# default of 800x600 is smaller than some windows' layouts, and a window held to its screen then scrolls.
+set(VELMORIN_OFFSCREEN "offscreen:configfile=${PROJECT_SOURCE_DIR}/testing/desk_screen.json")
 
 # velmorin_add_test_batches(PROGRAM LABEL ENVIRONMENT...) — registers PROGRAM's tests, found when ctest
 # runs, with the label LABEL and the environment ENVIRONMENT (VAR=value items).
