@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -59,10 +60,52 @@ QWidget* hostOf(const QWidget& sheet) {
     return sheet.parentWidget() != nullptr ? sheet.parentWidget()->window() : nullptr;
 }
 
+// What is asked of the window manager for a window it shows without the keys waits until it has the
+// window on screen: it stacks and marks a window it manages only, and what is asked as the window is
+// shown is lost on a loaded machine (the window manager hasn't taken it yet), with no second asking from
+// Qt. A minimized one is in the taskbar, where a mark shows, and is asked at once.
+class OnScreen : public QObject {
+public:
+    OnScreen(QWidget& window, std::function<void(QWidget&)> then)
+        : QObject(&window), window_(window), then_(std::move(then)) {
+        QWindow* handle = window.windowHandle();
+        if (handle != nullptr && !handle->isExposed() && !window.isMinimized()) {
+            handle->installEventFilter(this);
+            return;
+        }
+        // On screen already: after this turn, as one that just took the keys says so meanwhile.
+        QTimer::singleShot(0, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            run();
+        }
+        return false;
+    }
+
+private:
+    void run() {
+        deleteLater();
+        if (window_.isVisible()) {
+            then_(window_);
+        }
+    }
+
+    QWidget& window_;
+    std::function<void(QWidget&)> then_;
+};
+
+void whenOnScreen(QWidget& window, std::function<void(QWidget&)> then) {
+    new OnScreen(window, std::move(then));
+}
+
 // In front of the application's other windows, but never over the one the member types in (unless it
 // is a sheet of that window): what the session brings up is in sight and the window with the keys stays
-// in sight too, also when many come at once (the windows of the last run). Again once it is mapped, as
-// a window manager stacks a window that doesn't take the keys where it likes.
+// in sight too, also when many come at once (the windows of the last run). Again once it is on screen,
+// as a window manager stacks a window that doesn't take the keys where it likes.
 void raiseUnderTheKeys(QWidget& window) {
     const auto raise = [](QWidget& raised) {
         raised.raise();
@@ -72,18 +115,18 @@ void raiseUnderTheKeys(QWidget& window) {
         }
     };
     raise(window);
-    QTimer::singleShot(0, &window, [held = QPointer<QWidget>(&window), raise] {
-        if (held && held->isVisible() && !held->isMinimized()) {
-            raise(*held);
+    whenOnScreen(window, [raise](QWidget& shown) {
+        if (!shown.isMinimized()) {
+            raise(shown);
         }
     });
 }
 
 void askForAttention(QWidget& window) {
-    // After the window is on screen: the window system marks a mapped window only.
-    QTimer::singleShot(0, &window, [held = QPointer<QWidget>(&window)] {
-        if (held && !held->isActiveWindow()) {
-            QApplication::alert(held);
+    whenOnScreen(window, [](QWidget& shown) {
+        if (!shown.isActiveWindow()) {
+            QApplication::alert(&shown);
+            DesktopKeys::markForAttention(shown);
         }
     });
 }
@@ -430,7 +473,7 @@ public:
         if (waiting == nullptr || waiting == &window) {
             return false;
         }
-        goTo(*waiting);
+        wentTo(window);
         return true;
     }
 
@@ -459,8 +502,12 @@ protected:
             ++moveCount();
             // A click is the member choosing where the keys go.
             handBack_ = {};
-            // A click anywhere in a sheet that waits for the member is the member going to it.
-            goTo(*widget->window());
+            // A click anywhere in a sheet that waits for the member is the member going to it; a click
+            // bringing the keys to the window it waits on is going to that window, and so to it.
+            if (QWidget* window = widget->window();
+                QuietSheet::waitsForMember(*window) || QApplication::activeWindow() != window) {
+                wentTo(*window);
+            }
             return false;
         case QEvent::Move:
             if (widget->isWindow()) {
@@ -482,11 +529,16 @@ protected:
                 // A waiting sheet the member brought the keys to is gone to, however they reached it: a
                 // click on its title or frame, Alt+Tab or the taskbar reach it through the window manager
                 // alone, with no click that Qt sees. Keys held down from before still don't answer it.
-                if (broughtByMember(*widget)) {
+                const bool byMember = broughtByMember(*widget);
+                if (byMember && QuietSheet::waitsForMember(*widget)) {
                     goTo(*widget);
                 }
                 if (!QuietSheet::waitsForMember(*widget)) {
                     lastUsed_ = widget;
+                }
+                // Brought to the window a sheet waits on, the member is brought to the sheet.
+                if (byMember) {
+                    wentTo(*widget);
                 }
                 if (auto* guard = partOf<KeyGuard>(*widget)) {
                     guard->tookKeyboard();
@@ -531,8 +583,8 @@ private:
         }
         const bool press = key.type() == QEvent::KeyPress;
         if (press && key.key() == QuietSheet::goToKey && key.modifiers() == Qt::NoModifier) {
-            if (QWidget* waiting = waitingSheetOf(*window)) {
-                goTo(*waiting);
+            if (waitingSheetOf(*window) != nullptr) {
+                wentTo(*window);
                 return true;
             }
         }
@@ -652,6 +704,22 @@ private:
             return QuietSheet::waitsForMember(*sheet);
         });
         return found != sheets.end() ? *found : nullptr;
+    }
+
+    // The member went to this window, however they came: a click in it, a click on its frame, Alt+Tab,
+    // the taskbar, asking for it, its go-to key. A sheet waiting on it is where they went, with the keys:
+    // it blocks the window's work (the sign-on form stays locked behind the trust question), and keys
+    // left on the window would answer nothing, or the wrong thing (Return opening an IM under an add
+    // sheet). Every way to a waiting sheet comes through here. Closed, it gives the keys to this window.
+    void wentTo(QWidget& window) {
+        QWidget* sheet = waitingSheetOf(window);
+        if (sheet == nullptr) {
+            return;
+        }
+        if (sheet != &window) {
+            lastUsed_ = &window;
+        }
+        goTo(*sheet);
     }
 
     // The member went to a sheet that waited for them: from now on it is an ordinary sheet, and when it

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace velmorin::DesktopKeys {
 namespace {
@@ -17,6 +18,13 @@ struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
 template <typename Reply> using Owned = std::unique_ptr<Reply, FreeReply>;
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
+    const Owned<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
+        nullptr));
+    return atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
 
 // The window the window manager names active on the root (`_NET_ACTIVE_WINDOW`): XCB_WINDOW_NONE when
 // none is, nothing when it doesn't say.
@@ -62,6 +70,33 @@ void moveWithin(const QWidget& to, uint32_t userTime) {
         return;
     }
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(to.winId()), userTime);
+    xcb_flush(connection);
+}
+
+void markForAttention(const QWidget& window) {
+    xcb_connection_t* connection = displayOf();
+    if (connection == nullptr || window.windowHandle() == nullptr) {
+        return;
+    }
+    const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
+    const xcb_atom_t attention = atomNamed(connection, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (state == XCB_ATOM_NONE || attention == XCB_ATOM_NONE || screen == nullptr) {
+        return;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window.winId());
+    event.type = state;
+    constexpr uint32_t add = 1;
+    constexpr uint32_t fromAnApplication = 1;
+    event.data.data32[0] = add;
+    event.data.data32[1] = attention;
+    event.data.data32[3] = fromAnApplication;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
 }
 

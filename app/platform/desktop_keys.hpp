@@ -29,4 +29,10 @@ Holder holder();
 // Nothing is done off X11, or with no time to give.
 void moveWithin(const QWidget& to, uint32_t userTime);
 
+// Has the window manager mark the window as asking for attention (`_NET_WM_STATE_DEMANDS_ATTENTION`),
+// whatever Qt believes it asked before: Qt asks once per window and never again until it was active,
+// and a window manager drops what is asked of a window it doesn't manage yet. Call it once the window
+// is on screen. Nothing is done off X11.
+void markForAttention(const QWidget& window);
+
 } // namespace velmorin::DesktopKeys

@@ -432,7 +432,7 @@ void SignOnForm::submit() {
     models_.session.signOn(std::get<ChatClient::SignOnDetails>(submission));
 }
 
-// While connecting the fields are locked. A click on one says why; Return or Escape there goes to the
+// While connecting the fields are locked. A click on one, or Return or Escape there, goes to the
 // question the connecting waits on, beside the window, which those keys then answer, or says why.
 bool SignOnForm::eventFilter(QObject* watched, QEvent* event) {
     auto* field = qobject_cast<QLineEdit*>(watched);
@@ -440,8 +440,8 @@ bool SignOnForm::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     if (event->type() == QEvent::MouseButtonPress) {
-        triedLocked_ = true;
-        refresh();
+        // The keys don't stay on a field the question blocks: they go to the question.
+        lockedKey();
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         lockedKey();
         return true;

@@ -20,6 +20,7 @@
 #include "app/rooms/people_column.hpp"
 #include "app/rooms/room_window.hpp"
 #include "app/shell/main_window_rules.hpp"
+#include "app/tests/focus/another_program.hpp"
 #include "app/tests/focus/window_manager_fixture.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -49,6 +51,7 @@ namespace {
 
 using testing::draftOf;
 using testing::eventually;
+using testing::hasKeys;
 using testing::Member;
 using testing::pressWhereFocused;
 using testing::settle;
@@ -112,10 +115,16 @@ TEST_F(UnderWindowManager, APropOfferWaitsBesideItsRoomWithoutTakingTheKeys) {
     EXPECT_TRUE(toAda->isActiveWindow());
     EXPECT_FALSE(room->window()->isActiveWindow());
 
-    // Offered again while the member types in the room itself: a space or Return can't wear it.
+    // Offered again. Coming to the room, the member is brought to the first offer waiting on it; back
+    // in the room's field, clicked into, a space or Return there wears neither.
     ada->rooms().offerProp("\U0001F451", std::nullopt, "Grace", "Den");
     ASSERT_TRUE(eventually([&] { return grace->rooms().propOffers().size() == 2; }));
-    ASSERT_EQ(opened("room", "den"), room->window());
+    QWidget* field = room->window()->focusWidget();
+    ASSERT_NE(field, nullptr);
+    windows->open("room", std::string("den"));
+    ASSERT_TRUE(eventually([&] { return hasKeys(room->offerAlert()); })) << "not brought to the offer";
+    ASSERT_TRUE(testing::clickThroughX(*field));
+    ASSERT_TRUE(eventually([&] { return hasKeys(room->window()) && field->hasFocus(); }));
     typeWhereFocused("hi all ");
     pressWhereFocused(Qt::Key_Return);
     settleWithServer();
@@ -155,13 +164,13 @@ TEST_F(UnderWindowManager, ASheetTheServerPutsUpWaitsOnItsWindowWithoutTakingThe
     pressWhereFocused(Qt::Key_Return);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(grace.linesWith("ada").back().text, "Half a thought");
-    // Coming to its window, the member finds it there, the window's own keys still the window's, and
-    // goes to it to answer it.
-    ASSERT_EQ(opened("main", {}), main);
-    settle();
-    EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
-    pressWhereFocused(QuietSheet::goToKey);
-    EXPECT_TRUE(eventually([&] { return QGuiApplication::focusWindow() == notice->windowHandle(); }));
+    // Coming to its window, the member is brought to it, and its keys answer it.
+    windows->open("main");
+    ASSERT_TRUE(eventually([&] { return hasKeys(notice); })) << "not brought to the notice";
+    EXPECT_FALSE(QuietSheet::waitsForMember(*notice));
+    QPointer<QDialog> closing = notice;
+    pressWhereFocused(Qt::Key_Escape);
+    EXPECT_TRUE(eventually([&] { return (closing.isNull() || !closing->isVisible()) && hasKeys(main); }));
 }
 
 // Grace is an operator.

@@ -1,7 +1,8 @@
 // Sheets the session put up while the member typed in another program, under a real window manager:
 // two wait on the main window, the member comes back by one ordinary means or another (a click in the
-// sheet, a click on its title, the taskbar and the window's go-to key, a click in the window under it),
-// and each in turn takes the keys typed in its field and closes on Escape, the next coming up quietly.
+// sheet, a click on its title, the taskbar to its window, a click in the window under it; from the window
+// itself, the go-to key), and each in turn takes the keys typed in its field and closes on Escape, the next
+// coming up quietly, over its window and marked.
 // Another program's field is the oracle of where the keys went while the member was there.
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/quiet_sheet.hpp"
@@ -10,6 +11,7 @@
 #include "app/tests/focus/sweep_fixture.hpp"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,34 +66,29 @@ bool clickTitleBar(const QWidget& window) {
     return clickThroughXAt({inside.left() + inside.width() / 3, inside.top() - titleHeight / 2});
 }
 
-// The way back to a waiting sheet from another program.
+// The way back to a waiting sheet. Going to its window is going to it; from its window, when the
+// member is already there, its go-to key is (toItsWindow).
 struct GoingTo {
     const char* how;
     std::function<void(QWidget& main, QWidget& sheet)> go;
+    bool toItsWindow = false;
 };
 
 std::vector<GoingTo> waysBack() {
-    const auto goToKeyIn = [](QWidget& main) {
-        ASSERT_TRUE(eventually([&] { return hasKeys(&main); }));
-        ASSERT_TRUE(testing::pressThroughX(QStringLiteral("F6")));
-    };
     return {
         // In its margin, clear of its buttons and fields.
         {"a click in it",
          [](QWidget&, QWidget& sheet) { ASSERT_TRUE(clickThroughXAt(sheet.mapToGlobal(QPoint(6, 6)))); }},
         {"a click on its title", [](QWidget&, QWidget& sheet) { ASSERT_TRUE(clickTitleBar(sheet)); }},
-        {"the taskbar, then the go-to key",
-         [goToKeyIn](QWidget& main, QWidget&) {
-             ASSERT_TRUE(testing::activateFromTheTaskbar(main));
-             goToKeyIn(main);
-         }},
-        {"a click in the window under it, then the go-to key",
-         [goToKeyIn](QWidget& main, QWidget&) {
+        {"the taskbar to its window",
+         [](QWidget& main, QWidget&) { ASSERT_TRUE(testing::activateFromTheTaskbar(main)); }, true},
+        {"a click in the window under it",
+         [](QWidget& main, QWidget&) {
              QTreeView* tree = main.findChild<QTreeView*>();
              ASSERT_NE(tree, nullptr);
              ASSERT_TRUE(testing::clickThroughX(*tree));
-             goToKeyIn(main);
-         }},
+         },
+         true},
     };
 }
 
@@ -147,7 +145,17 @@ protected:
         SCOPED_TRACE(sheet->objectName().toStdString());
         settle();
         EXPECT_FALSE(hasKeys(sheet)) << "it came up with the keys";
+        // Over its window, and marked, until the member goes to it.
+        EXPECT_TRUE(eventually([&] { return testing::stackedAbove(sheet, main); })) << "under its window";
+        EXPECT_TRUE(eventually([&] { return testing::marked(sheet); })) << "no attention mark";
+        const bool inItsWindow = hasKeys(main);
         way.go(*main, *sheet);
+        if (way.toItsWindow && inItsWindow) {
+            // Already in its window, the member goes on to it with its go-to key.
+            settle();
+            ASSERT_TRUE(hasKeys(main)) << keysAt();
+            ASSERT_TRUE(testing::pressThroughX(QStringLiteral("F6")));
+        }
         ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << "the keys never reached it; " << keysAt();
         QWidget* field = sheet->focusWidget();
         if (field != nullptr && KeyboardFocus::isTypingField(*field)) {
@@ -323,6 +331,35 @@ TEST_F(UnderWindowManagerWaitingWhileAway, ASheetReachedFromAnotherProgramIgnore
         EXPECT_EQ(other_->text(), typedAway_) << "the keys went back to the other program";
         leaveNothingWaiting();
     }
+}
+
+// Signed off, the member is in the other program as the trust question comes up beside the sign-on
+// form. Their click in the form's name field goes to the question: Return answers it at once, and no
+// key stays on the form it holds up.
+TEST_F(UnderWindowManagerWaitingWhileAway, AClickOnTheSignOnFormGoesToTheTrustQuestionWaitingBesideIt) {
+    grace->signOff();
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(eventually([&] { return (name = main->findChild<QLineEdit*>("name")) != nullptr; }));
+    std::optional<bool> answered;
+    awayWhile(
+        [&] {
+            auto* sheet = new TrustSheet(
+                TrustPrompt("127.0.0.1:5190", "AB:CD", std::nullopt, [&](bool trust) { answered = trust; }),
+                main);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            KeyboardFocus::present(*sheet, WindowOpening::bySession);
+        },
+        [] {});
+    QPointer<QDialog> sheet = waitingSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testing::clickThroughX(*name));
+    ASSERT_TRUE(eventually([&] { return hasKeys(sheet); })) << "the click left the keys; " << keysAt();
+    EXPECT_FALSE(name->hasFocus());
+    ASSERT_TRUE(testing::pressThroughX(QStringLiteral("Return")));
+    ASSERT_TRUE(eventually([&] { return answered.has_value(); })) << "Return answered nothing";
+    EXPECT_TRUE(*answered);
+    EXPECT_TRUE(eventually([&] { return hasKeys(main); })) << keysAt();
+    EXPECT_EQ(other_->text(), typedAway_);
 }
 
 } // namespace

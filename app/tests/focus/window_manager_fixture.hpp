@@ -90,6 +90,16 @@ inline bool stackedAbove(const QWidget* upper, const QWidget* lower) {
     return at(upper) != order.end() && at(lower) != order.end() && at(upper) > at(lower);
 }
 
+// The window manager marks the window as asking for attention (the taskbar shows it waiting).
+inline bool marked(const QWidget* window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
+    xprop.waitForFinished(5000);
+    return QString::fromLatin1(xprop.readAllStandardOutput())
+        .contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"));
+}
+
 inline bool shown(QWidget* window) {
     return window != nullptr && window->isVisible();
 }
