@@ -1,13 +1,20 @@
-// What one change costs a window that shows many rows, at two sizes of what it shows: a window whose
+// What one change costs a window that shows many rows (the room directory, the buddy list), at two sizes
+// of what it shows: a window whose
 // change touches only its own rows costs the same over ten times the rows, one that rebuilds costs ten
 // times as much or more. Each kind runs its change over a small and a large window and fails (the program's
 // status is then 1) when the large one costs more than `mostGrowth` times the small, or when the
 // change reset its model. Each change ends with a turn of the event loop, so that work a window puts
 // off to the next turn is counted too.
+#include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
 #include "app/rooms/directory_window.hpp"
+#include "app/shell/session_models.hpp"
 #include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
+#include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -89,6 +96,50 @@ void directoryTopic(benchmark::State& state) {
     measured()["room directory, a topic"][rooms] = result;
 }
 BENCHMARK(directoryTopic)->Arg(smallSize)->Arg(largeSize)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A buddy's message comes to wait and is opened, in a shown buddy list of `buddies` buddies in 20 groups.
+void buddyListWaiting(benchmark::State& state) {
+    const int buddies = static_cast<int>(state.range(0));
+    Measured result;
+    for (auto _ : state) {
+        BenchSession session;
+        std::vector<BuddyGroup> groups;
+        std::vector<Presence> presences;
+        for (int g = 0; g < 20; ++g) {
+            groups.push_back({"Group " + std::to_string(g), {}});
+        }
+        for (int n = 0; n < buddies; ++n) {
+            groups[static_cast<std::size_t>(n % 20)].members.push_back(roomName(n));
+            presences.push_back({.name = roomName(n), .status = Status::online});
+        }
+        session.client->handle(server::BuddyGroups{.list = groups});
+        session.client->handle(server::Buddies{.list = presences});
+        BuddyListWindow list(SessionModels::buddyListWindow(*session.client), session.networks,
+                             *session.defaults, *session.windows);
+        list.resize(300, 700);
+        list.show();
+        // Every place for a window the session opens is taken: each IM waits.
+        session.client->controls().setWindowOpeners({.im = [](const std::string&, WindowOpening) {}});
+        for (std::size_t n = 0; n < Conversations::unaskedWindows; ++n) {
+            session.client->conversations().imWindowOpened("open " + std::to_string(n));
+        }
+        QCoreApplication::processEvents();
+        result = timeChanges(list.model(), [&](int n) {
+            const std::string name = roomName(n * 7 % buddies);
+            if (n % 2 == 0) {
+                session.client->handle(
+                    server::Im{.from = name, .text = "hello", .id = "im-" + std::to_string(n)});
+            } else {
+                session.client->conversations().stopWaiting(
+                    {.kind = WaitingConversation::Kind::im, .key = unicode::lowercased(name)});
+            }
+        });
+    }
+    state.counters["us_per_change"] = result.microsecondsPerChange;
+    state.counters["resets"] = result.resets;
+    measured()["buddy list, a message waiting"][buddies] = result;
+}
+BENCHMARK(buddyListWaiting)->Arg(smallSize)->Arg(largeSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The kinds whose change costs in step with what the window shows; prints each.
 int grown() {

@@ -219,17 +219,24 @@ void BuddyListWindow::waitingChanged() {
     if (turned.empty()) {
         return;
     }
-    const std::set<WaitingConversation> changed(turned.begin(), turned.end());
+    // A member's row is under the lower-cased name an IM waits by; an outside buddy's under its account.
+    std::set<std::string, std::less<>> ims;
+    std::set<std::string, std::less<>> outsideIMs;
+    for (const WaitingConversation& conversation : turned) {
+        if (conversation.kind == WaitingConversation::Kind::im) {
+            ims.insert(conversation.key);
+        } else if (conversation.kind == WaitingConversation::Kind::outsideIM) {
+            outsideIMs.insert(conversation.key);
+        }
+    }
     model_->refreshRows([&](const ListRow& row) {
-        if (const Presence* buddy = row.presence()) {
-            return changed.contains(
-                {.kind = WaitingConversation::Kind::im, .key = OutsideText::lowercasedKey(buddy->name)});
+        if (row.presence() != nullptr) {
+            return ims.contains(row.id());
         }
         const ListRow::Outside* outside = row.outside();
-        return outside != nullptr && outside->connection != nullptr &&
-               changed.contains({.kind = WaitingConversation::Kind::outsideIM,
-                                 .key = MainWindowRules::outsideConversation(
-                                     outside->connection->id(), OSCAR::normalize(outside->buddy.name))});
+        return !outsideIMs.empty() && outside != nullptr && outside->connection != nullptr &&
+               outsideIMs.contains(MainWindowRules::outsideConversation(
+                   outside->connection->id(), OSCAR::normalize(outside->buddy.name)));
     });
 }
 
