@@ -202,7 +202,7 @@ bool runGrowth(std::string_view only) {
                 aimtest::LoopbackOSCARServer& server = oscarServer();
                 rows.push_back(growthRow(
                     kind.name, server, AIMProtocol::oscar, mode, warmPast(kind.fills, messageCount),
-                    messageCount / 2,
+                    measuredOver(kind.cycle, messageCount / 2),
                     [&](int64_t n) { server.sendSnacTo(member, kind.family, kind.subtype, kind.body(n)); },
                     batch, budgetSeconds));
             }
@@ -213,8 +213,8 @@ bool runGrowth(std::string_view only) {
                 aimtest::LoopbackTOCServer& server = tocServer();
                 rows.push_back(growthRow(
                     kind.name, server, AIMProtocol::toc, mode, warmPast(kind.fills, messageCount),
-                    messageCount / 2, [&](int64_t n) { server.inject(member, kind.line(n)); }, batch,
-                    budgetSeconds));
+                    measuredOver(kind.cycle, messageCount / 2),
+                    [&](int64_t n) { server.inject(member, kind.line(n)); }, batch, budgetSeconds));
             }
         }
     }

@@ -91,6 +91,11 @@ inline QByteArray feedbagItem(int64_t number) {
 // How many messages of a kind fill the bound its type keeps before a flood of them is flat: the list
 // inserts grow the member's list up to the entries a list holds. A growth row warms up past it.
 inline constexpr int64_t listFills = static_cast<int64_t>(OSCARSession::maxListEntries);
+// The IMs that open windows fill the windows' bounds: the strangers' windows open to their number, and
+// each window's lines and laid-out rows reach theirs. Those are let go a batch at a time (a
+// conversation's oldest lines, the rows out of view), so a measured part spans several such cycles.
+inline constexpr int64_t imWindowsFill = 4'000;
+inline constexpr int64_t imWindowsCycle = 2'000;
 
 struct SNACKind {
     const char* name;
@@ -98,17 +103,21 @@ struct SNACKind {
     uint16_t subtype;
     std::function<QByteArray(int64_t)> body;
     int64_t fills = 0;
+    int64_t cycle = 0;
 };
 
 inline const std::vector<SNACKind>& oscarKinds() {
     static const std::vector<SNACKind> kinds{
-        {"oscar IM new name", 0x04, 0x07, [](int64_t n) { return instantMessage(n, 1); }},
+        {"oscar IM new name", 0x04, 0x07, [](int64_t n) { return instantMessage(n, 1); }, imWindowsFill,
+         imWindowsCycle},
         {"oscar offline IM new name", 0x04, 0x07,
          [](int64_t n) {
              return instantMessage(n, 1, Writer().tlv(0x16, Writer().u32(1'700'000'000).bytes).bytes);
-         }},
+         },
+         imWindowsFill, imWindowsCycle},
         {"oscar auto response", 0x04, 0x07,
-         [](int64_t n) { return instantMessage(n, 1, Writer().tlv(0x04, QByteArray()).bytes); }},
+         [](int64_t n) { return instantMessage(n, 1, Writer().tlv(0x04, QByteArray()).bytes); },
+         imWindowsFill, imWindowsCycle},
         {"oscar IM channel 2", 0x04, 0x07, [](int64_t n) { return instantMessage(n, 2); }},
         {"oscar IM listed buddy", 0x04, 0x07,
          [](int64_t n) {
@@ -118,7 +127,8 @@ inline const std::vector<SNACKind>& oscarKinds() {
                  .raw(userInfo(buddy))
                  .tlv(0x02, aimtest::textBlock(fmt::format("line {}", n)))
                  .bytes;
-         }},
+         },
+         imWindowsFill, imWindowsCycle},
         {"oscar typing new name", 0x04, 0x14,
          [](int64_t n) { return Writer().raw(cookie(n)).u16(1).string8(newName(n)).u16(2).bytes; }},
         {"oscar host ack", 0x04, 0x0C,
@@ -153,16 +163,21 @@ struct LineKind {
     const char* name;
     std::function<std::string(int64_t)> line;
     int64_t fills = 0;
+    int64_t cycle = 0;
 };
 
 inline const std::vector<LineKind>& tocKinds() {
     static const std::vector<LineKind> kinds{
         {"toc IM_IN2 new name",
-         [](int64_t n) { return fmt::format("IM_IN2:{}:F:F:hello {}", newName(n), n); }},
-        {"toc IM_IN new name", [](int64_t n) { return fmt::format("IM_IN:{}:F:hello {}", newName(n), n); }},
+         [](int64_t n) { return fmt::format("IM_IN2:{}:F:F:hello {}", newName(n), n); }, imWindowsFill,
+         imWindowsCycle},
+        {"toc IM_IN new name", [](int64_t n) { return fmt::format("IM_IN:{}:F:hello {}", newName(n), n); },
+         imWindowsFill, imWindowsCycle},
         {"toc IM_IN_ENC2 new name",
-         [](int64_t n) { return fmt::format("IM_IN_ENC2:{}:F:F:T: :F:L:en:hello {}", newName(n), n); }},
-        {"toc IM_IN2 listed buddy", [](int64_t n) { return fmt::format("IM_IN2:{}:F:F:line {}", buddy, n); }},
+         [](int64_t n) { return fmt::format("IM_IN_ENC2:{}:F:F:T: :F:L:en:hello {}", newName(n), n); },
+         imWindowsFill, imWindowsCycle},
+        {"toc IM_IN2 listed buddy", [](int64_t n) { return fmt::format("IM_IN2:{}:F:F:line {}", buddy, n); },
+         imWindowsFill, imWindowsCycle},
         {"toc UPDATE_BUDDY2 new name",
          [](int64_t n) { return fmt::format("UPDATE_BUDDY2:{}:T:0:500:0: O", newName(n)); }},
         {"toc UPDATE_BUDDY listed",
@@ -314,9 +329,13 @@ bench::GrowthRow growthRow(const std::string& name, Server& server, AIMProtocol 
 }
 
 // A row's warm-up for a kind: at least what fills the kind's bound, so that the row measures a flood
-// against that bound rather than the bound filling up.
+// against that bound rather than the bound filling up; and its measured parts at least the kind's cycle
+// of letting go, so that each part holds a whole one.
 inline int64_t warmPast(int64_t fills, int64_t warm) {
     return std::max(warm, fills);
+}
+inline int64_t measuredOver(int64_t cycle, int64_t measured) {
+    return std::max(measured, cycle);
 }
 
 // Every kind, OSCAR's then TOC's, by name, with its row.
@@ -331,18 +350,19 @@ inline const std::vector<OutsideKind>& outsideKinds() {
         for (const SNACKind& kind : oscarKinds()) {
             all.push_back({kind.name, [&kind](bench::Mode mode, int64_t warm, int64_t measured) {
                                aimtest::LoopbackOSCARServer& server = oscarServer();
-                               return growthRow(kind.name, server, AIMProtocol::oscar, mode,
-                                                warmPast(kind.fills, warm), measured, [&](int64_t n) {
-                                                    server.sendSnacTo(member, kind.family, kind.subtype,
-                                                                      kind.body(n));
-                                                });
+                               return growthRow(
+                                   kind.name, server, AIMProtocol::oscar, mode, warmPast(kind.fills, warm),
+                                   measuredOver(kind.cycle, measured), [&](int64_t n) {
+                                       server.sendSnacTo(member, kind.family, kind.subtype, kind.body(n));
+                                   });
                            }});
         }
         for (const LineKind& kind : tocKinds()) {
             all.push_back({kind.name, [&kind](bench::Mode mode, int64_t warm, int64_t measured) {
                                aimtest::LoopbackTOCServer& server = tocServer();
                                return growthRow(kind.name, server, AIMProtocol::toc, mode,
-                                                warmPast(kind.fills, warm), measured,
+                                                warmPast(kind.fills, warm),
+                                                measuredOver(kind.cycle, measured),
                                                 [&](int64_t n) { server.inject(member, kind.line(n)); });
                            }});
         }

@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -368,6 +369,24 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
+        settled(option,
+                [&](const QStyleOption* kept) { drawSettledPrimitive(element, kept, painter, widget); });
+    }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        settled(option,
+                [&](const QStyleOption* kept) { drawSettledControl(element, kept, painter, widget); });
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        settled(option, [&](const QStyleOption* kept) {
+            drawSettledComplexControl(control, static_cast<const QStyleOptionComplex*>(kept), painter,
+                                      widget);
+        });
+    }
+
+    void drawSettledPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
         // The edges of what takes input, drawn once: an editable picker draws its field's frame inside.
         if ((element == PE_FrameLineEdit || element == PE_PanelButtonCommand || element == PE_Frame) &&
             !edging_) {
@@ -395,14 +414,6 @@ public:
         }
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || button == nullptr) {
-            // A plain option (an arrow, a branch) is what a delegate fills in for each paint, with a
-            // palette of its own each time: drawn with the one kept for its colours, it adds no key.
-            if (option->type == QStyleOption::SO_Default) {
-                QStyleOption plain = *option;
-                plain.palette = AppStyle::settled(option->palette);
-                QProxyStyle::drawPrimitive(element, &plain, painter, widget);
-                return;
-            }
             QProxyStyle::drawPrimitive(element, option, painter, widget);
             return;
         }
@@ -416,8 +427,8 @@ public:
     // it takes the window's text there, as a label would.
     // The symbols of a control are drawn on the control's own surface: its face, or for a flat one
     // what is behind it, in the palette it is drawn with.
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
+    void drawSettledControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
             element == CE_PushButtonLabel && button != nullptr && widget != nullptr &&
             widget->property(startedTitle).toBool()) {
@@ -454,8 +465,8 @@ public:
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
     }
 
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                            const QWidget* widget) const override {
+    void drawSettledComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                   QPainter* painter, const QWidget* widget) const {
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
         if (control == CC_ToolButton && tool != nullptr && widget != nullptr &&
             widget->property(bareButton).toBool()) {
@@ -586,20 +597,93 @@ public:
     }
 
 private:
-    // A primitive's option drawn with another palette: a copy of its own kind.
+    // An option drawn with another palette: a copy of its own kind, so that nothing the style reads of
+    // its kind is cut off. A kind this style doesn't know is drawn as it came.
     template <class Draw>
     static void withPalette(const QStyleOption& option, const QPalette& palette, Draw draw) {
         const auto drawn = [&](auto copy) {
             copy.palette = palette;
             draw(copy);
         };
-        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option)) {
-            drawn(*frame);
-        } else if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option)) {
-            drawn(*button);
-        } else {
-            drawn(option);
+        switch (option.type) {
+        case QStyleOption::SO_Default:
+            return drawn(option);
+        case QStyleOption::SO_FocusRect:
+            return copied<QStyleOptionFocusRect>(option, drawn, draw);
+        case QStyleOption::SO_Button:
+            return copied<QStyleOptionButton>(option, drawn, draw);
+        case QStyleOption::SO_Tab:
+            return copied<QStyleOptionTab>(option, drawn, draw);
+        case QStyleOption::SO_MenuItem:
+            return copied<QStyleOptionMenuItem>(option, drawn, draw);
+        case QStyleOption::SO_Frame:
+            return copied<QStyleOptionFrame>(option, drawn, draw);
+        case QStyleOption::SO_ProgressBar:
+            return copied<QStyleOptionProgressBar>(option, drawn, draw);
+        case QStyleOption::SO_ToolBox:
+            return copied<QStyleOptionToolBox>(option, drawn, draw);
+        case QStyleOption::SO_Header:
+            if (option.version >= QStyleOptionHeaderV2::Version) {
+                return copied<QStyleOptionHeaderV2>(option, drawn, draw);
+            }
+            return copied<QStyleOptionHeader>(option, drawn, draw);
+        case QStyleOption::SO_DockWidget:
+            return copied<QStyleOptionDockWidget>(option, drawn, draw);
+        case QStyleOption::SO_ViewItem:
+            return copied<QStyleOptionViewItem>(option, drawn, draw);
+        case QStyleOption::SO_TabWidgetFrame:
+            return copied<QStyleOptionTabWidgetFrame>(option, drawn, draw);
+        case QStyleOption::SO_TabBarBase:
+            return copied<QStyleOptionTabBarBase>(option, drawn, draw);
+        case QStyleOption::SO_RubberBand:
+            return copied<QStyleOptionRubberBand>(option, drawn, draw);
+        case QStyleOption::SO_ToolBar:
+            return copied<QStyleOptionToolBar>(option, drawn, draw);
+        case QStyleOption::SO_GraphicsItem:
+            return copied<QStyleOptionGraphicsItem>(option, drawn, draw);
+        case QStyleOption::SO_Slider:
+            return copied<QStyleOptionSlider>(option, drawn, draw);
+        case QStyleOption::SO_SpinBox:
+            return copied<QStyleOptionSpinBox>(option, drawn, draw);
+        case QStyleOption::SO_ToolButton:
+            return copied<QStyleOptionToolButton>(option, drawn, draw);
+        case QStyleOption::SO_ComboBox:
+            return copied<QStyleOptionComboBox>(option, drawn, draw);
+        case QStyleOption::SO_TitleBar:
+            return copied<QStyleOptionTitleBar>(option, drawn, draw);
+        case QStyleOption::SO_GroupBox:
+            return copied<QStyleOptionGroupBox>(option, drawn, draw);
+        case QStyleOption::SO_SizeGrip:
+            return copied<QStyleOptionSizeGrip>(option, drawn, draw);
+        case QStyleOption::SO_Complex:
+            return copied<QStyleOptionComplex>(option, drawn, draw);
+        default:
+            return draw(option);
         }
+    }
+    template <class Kind, class Drawn, class Draw>
+    static void copied(const QStyleOption& option, const Drawn& drawn, const Draw& draw) {
+        if (const auto* kind = qstyleoption_cast<const Kind*>(&option)) {
+            drawn(*kind);
+        } else {
+            draw(option);
+        }
+    }
+
+    // Every option reaches Fusion with the one palette kept for its colours. Fusion files what it draws
+    // in the pixmap cache under a key that holds the palette's cache key, and the cache never lets go of
+    // a key: a palette made afresh for a paint (a delegate's row, a widget's palette set again, a copy
+    // changed by a colour) would add keys for as long as the app runs. Settled here, where every draw
+    // comes in, no kind of option or widget can add one.
+    template <class Draw> static void settled(const QStyleOption* option, Draw draw) {
+        if (option == nullptr) {
+            return draw(option);
+        }
+        const QPalette kept = AppStyle::settled(option->palette);
+        if (kept.cacheKey() == option->palette.cacheKey()) {
+            return draw(option);
+        }
+        withPalette(*option, kept, [&](const QStyleOption& readable) { draw(&readable); });
     }
 
     // Set while a control's edge is drawn, so the parts it draws inside are not edged again.
@@ -752,6 +836,15 @@ const QWidget& AppStyle::ringedOn(const QWidget& focused) {
 }
 
 QPalette AppStyle::settled(const QPalette& palette) {
+    // A palette's cache key changes with any change of its colours: the one settled last is the one
+    // asked for again by most draws, and isn't hashed again.
+    static qint64 lastAsked = 0;
+    static QPalette lastKept;
+    if (lastAsked != 0 && palette.cacheKey() == lastAsked) {
+        QPalette drawn = lastKept;
+        drawn.setCurrentColorGroup(palette.currentColorGroup());
+        return drawn;
+    }
     std::size_t hash = 0;
     for (int group = 0; group < QPalette::NColorGroups; ++group) {
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
@@ -767,6 +860,8 @@ QPalette AppStyle::settled(const QPalette& palette) {
     if (held == nullptr || *held != palette) {
         held = &kept.put(hash, palette);
     }
+    lastAsked = palette.cacheKey();
+    lastKept = *held;
     // The group drawn in is the palette's own, not part of what makes two alike.
     QPalette drawn = *held;
     drawn.setCurrentColorGroup(palette.currentColorGroup());

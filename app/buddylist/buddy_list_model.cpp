@@ -180,6 +180,18 @@ void BuddyListModel::refreshRows() {
     }
 }
 
+void BuddyListModel::refreshRows(const std::function<bool(const ListRow&)>& changed) {
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        const std::vector<ListRow>& rows = sections_[s]->section.rows;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (changed(rows[r])) {
+                const QModelIndex row = index(static_cast<int>(r), 0, index(static_cast<int>(s), 0));
+                emit dataChanged(row, row);
+            }
+        }
+    }
+}
+
 std::vector<std::pair<std::size_t, std::size_t>> BuddyListModel::placesOf(const std::string& id) const {
     std::vector<std::pair<std::size_t, std::size_t>> places;
     for (std::size_t s = 0; s < sections_.size(); ++s) {

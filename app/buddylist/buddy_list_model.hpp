@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ public:
     void apply(std::vector<ListSection> sections);
     // Every row asks to be drawn again (the idle times moved on).
     void refreshRows();
+    // Only the rows `changed` picks ask to be drawn again, each on its own.
+    void refreshRows(const std::function<bool(const ListRow&)>& changed);
     // Redraws the buddy's rows with its new presence, in place. False, changing nothing, when the
     // change would move the buddy: it is shown nowhere yet, or it goes on or off line.
     bool updatePresence(const Presence& presence);

@@ -69,7 +69,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace velmorin {
@@ -204,6 +206,40 @@ QLabel* BuddyListWindow::buildStats() {
     return stats;
 }
 
+// What waits is bounded and the list is not: only the rows whose mark came or went are drawn again.
+void BuddyListWindow::waitingChanged() {
+    std::set<WaitingConversation> now;
+    for (const WaitingConversation& conversation : models_.conversations.waiting().newestFirst()) {
+        now.insert({.kind = conversation.kind, .key = conversation.key});
+    }
+    std::vector<WaitingConversation> turned;
+    std::set_symmetric_difference(now.begin(), now.end(), shownWaiting_.begin(), shownWaiting_.end(),
+                                  std::back_inserter(turned));
+    shownWaiting_ = std::move(now);
+    if (turned.empty()) {
+        return;
+    }
+    // A member's row is under the lower-cased name an IM waits by; an outside buddy's under its account.
+    std::set<std::string, std::less<>> ims;
+    std::set<std::string, std::less<>> outsideIMs;
+    for (const WaitingConversation& conversation : turned) {
+        if (conversation.kind == WaitingConversation::Kind::im) {
+            ims.insert(conversation.key);
+        } else if (conversation.kind == WaitingConversation::Kind::outsideIM) {
+            outsideIMs.insert(conversation.key);
+        }
+    }
+    model_->refreshRows([&](const ListRow& row) {
+        if (row.presence() != nullptr) {
+            return ims.contains(row.id());
+        }
+        const ListRow::Outside* outside = row.outside();
+        return !outsideIMs.empty() && outside != nullptr && outside->connection != nullptr &&
+               outsideIMs.contains(MainWindowRules::outsideConversation(
+                   outside->connection->id(), OSCAR::normalize(outside->buddy.name)));
+    });
+}
+
 // The group chats are the list's first section, on servers that hold them. A welcome changes the name,
 // the apps and the capabilities at once: the toolbar follows them once a turn.
 void BuddyListWindow::followModels() {
@@ -212,7 +248,7 @@ void BuddyListWindow::followModels() {
     connect(source_, &BuddyListSource::changed, this, &BuddyListWindow::sectionsChanged);
     connect(source_, &BuddyListSource::buddyChanged, this, &BuddyListWindow::buddyChanged);
     // A buddy's message waiting for the member marks its row, and the mark goes when it is opened.
-    connect(&models_.conversations, &Conversations::waitingChanged, model_, &BuddyListModel::refreshRows);
+    connect(&models_.conversations, &Conversations::waitingChanged, this, &BuddyListWindow::waitingChanged);
     connect(&defaults_, &UserDefaults::changed, this, &BuddyListWindow::settingChanged);
     connect(&models_.session, &SessionControls::lastErrorChanged, this, &BuddyListWindow::showErrorStrip);
     connect(&models_.connection, &ConnectionStatus::stateChanged, this, &BuddyListWindow::showReconnecting);

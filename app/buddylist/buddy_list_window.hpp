@@ -5,6 +5,7 @@
 #include "app/buddylist/menu_item.hpp"
 #include "app/widgets/time/once_per_turn.hpp"
 #include "clientkit/reports/report_target.hpp"
+#include "clientkit/session/records/waiting_conversations.hpp"
 
 #include <QModelIndex>
 #include <QPointer>
@@ -125,6 +126,7 @@ private:
     // joins, and the sections are computed again only when the groups change or that can't tell.
     static constexpr std::size_t maxMovesPerTurn = 64;
     void buddyChanged(const std::string& key);
+    void waitingChanged();
     void sectionsChanged();
     void applyChanges();
     void applyChangedRows();
@@ -185,6 +187,9 @@ private:
     std::optional<std::string> addingNetworkGroup_;
 
     std::set<std::string> changedBuddies_;
+    // The conversations whose rows show them waiting, by what they are: as many as wait, which the
+    // session bounds.
+    std::set<WaitingConversation> shownWaiting_;
     bool sectionsStale_ = false;
     bool changesQueued_ = false;
     Lifecycle lifecycle_ = Lifecycle::made;

@@ -37,17 +37,18 @@ std::vector<Category> categories(const std::vector<RoomInfo>& directory,
         return unicode::canonicallyBefore(aText, bText);
     });
     for (Category& category : grouped) {
-        std::stable_sort(category.rooms.begin(), category.rooms.end(),
-                         [](const RoomInfo& a, const RoomInfo& b) {
-                             const bool aPinned = a.pinned.value_or(false);
-                             const bool bPinned = b.pinned.value_or(false);
-                             if (aPinned != bPinned) {
-                                 return aPinned;
-                             }
-                             return OutsideText::canonicallyBefore(a.name, b.name);
-                         });
+        std::stable_sort(category.rooms.begin(), category.rooms.end(), roomBefore);
     }
     return grouped;
+}
+
+bool roomBefore(const RoomInfo& a, const RoomInfo& b) {
+    const bool aPinned = a.pinned.value_or(false);
+    const bool bPinned = b.pinned.value_or(false);
+    if (aPinned != bPinned) {
+        return aPinned;
+    }
+    return OutsideText::canonicallyBefore(a.name, b.name);
 }
 
 std::string subtitle(const std::optional<PublicStats>& stats) {

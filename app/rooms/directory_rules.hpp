@@ -29,6 +29,8 @@ struct Category {
 
 std::vector<Category> categories(const std::vector<RoomInfo>& directory,
                                  const std::vector<std::string>& topics);
+// The order of a category's rooms: pinned first, then by name.
+bool roomBefore(const RoomInfo& a, const RoomInfo& b);
 // "3 people chatting in 1 room", or the invitation before the first statistics.
 std::string subtitle(const std::optional<PublicStats>& stats);
 // The topic and "Sam's room", joined by " · "; empty when the room has neither. Each outside piece is

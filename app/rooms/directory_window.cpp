@@ -29,7 +29,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace velmorin {
 namespace {
@@ -78,12 +80,82 @@ QString shownDetail(const RoomInfo& room, int width) {
 } // namespace
 
 void DirectoryModel::setCategories(std::vector<DirectoryRules::Category> categories) {
+    places_.clear();
+    sources_.clear();
     if (categories == categories_) {
         return;
     }
     beginResetModel();
     categories_ = std::move(categories);
     endResetModel();
+}
+
+void DirectoryModel::setDirectory(const std::vector<RoomInfo>& directory,
+                                  const std::vector<std::string>& topics) {
+    setCategories(DirectoryRules::categories(directory, topics));
+    // Each row traced back to its room of the directory by name, which the server keeps one of.
+    std::unordered_map<std::string, std::size_t> byName;
+    for (std::size_t index = 0; index < directory.size(); ++index) {
+        byName.try_emplace(unicode::lowercased(OutsideText::bytes(directory[index].name)), index);
+    }
+    places_.assign(directory.size(), std::nullopt);
+    sources_.assign(categories_.size(), {});
+    for (std::size_t category = 0; category < categories_.size(); ++category) {
+        for (std::size_t row = 0; row < categories_[category].rooms.size(); ++row) {
+            const auto found =
+                byName.find(unicode::lowercased(OutsideText::bytes(categories_[category].rooms[row].name)));
+            if (found == byName.end() || places_[found->second]) {
+                places_.clear();
+                sources_.clear();
+                return;
+            }
+            places_[found->second] = Place{category, row};
+            sources_[category].push_back(found->second);
+        }
+    }
+}
+
+bool DirectoryModel::changeRoom(int index, const RoomInfo& room) {
+    if (index < 0 || static_cast<std::size_t>(index) >= places_.size() || !places_[index] ||
+        categories_[places_[index]->category].name != room.category) {
+        return false;
+    }
+    const auto [category, row] = *places_[index];
+    std::vector<RoomInfo>& rooms = categories_[category].rooms;
+    std::vector<std::size_t>& sources = sources_[category];
+    const QModelIndex parent = createIndex(static_cast<int>(category), 0, quintptr(0));
+    // Where the room goes among the others, which are in order: past those it doesn't sort before.
+    const auto begin = rooms.begin();
+    const auto place = static_cast<std::ptrdiff_t>(row);
+    std::size_t to = static_cast<std::size_t>(
+        std::upper_bound(begin, begin + place, room, DirectoryRules::roomBefore) - begin);
+    if (to == row) {
+        to = static_cast<std::size_t>(
+                 std::upper_bound(begin + place + 1, rooms.end(), room, DirectoryRules::roomBefore) - begin) -
+             1;
+    }
+    if (to == row) {
+        rooms[row] = room;
+        const QModelIndex changed = this->index(static_cast<int>(row), 0, parent);
+        emit dataChanged(changed, changed);
+        return true;
+    }
+    // Moved as one row: the views keep their selection and the keys on it.
+    const int from = static_cast<int>(row);
+    beginMoveRows(parent, from, from, parent, static_cast<int>(to > row ? to + 1 : to));
+    const auto step = to > row ? 1 : -1;
+    for (std::size_t at = row; at != to; at += step) {
+        rooms[at] = std::move(rooms[at + step]);
+        sources[at] = sources[at + step];
+        places_[sources[at]]->row = at;
+    }
+    rooms[to] = room;
+    sources[to] = static_cast<std::size_t>(index);
+    places_[index]->row = to;
+    endMoveRows();
+    const QModelIndex changed = this->index(static_cast<int>(to), 0, parent);
+    emit dataChanged(changed, changed);
+    return true;
 }
 
 const RoomInfo* DirectoryModel::room(const QModelIndex& index) const {
@@ -331,6 +403,7 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
     layout->addWidget(row);
 
     connect(&models_.rooms, &Rooms::directoryChanged, this, &DirectoryWindow::refresh);
+    connect(&models_.rooms, &Rooms::directoryRoomChanged, this, &DirectoryWindow::roomChanged);
     connect(&models_.rooms, &Rooms::topicCategoriesChanged, this, &DirectoryWindow::refresh);
     connect(&models_.rooms, &Rooms::roomRemoved, this, &DirectoryWindow::refreshLetGo);
     connect(&models_.connection, &ConnectionStatus::statsChanged, this, &DirectoryWindow::refreshState);
@@ -343,9 +416,16 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
 DirectoryWindow::~DirectoryWindow() = default;
 
 void DirectoryWindow::refresh() {
-    model_->setCategories(
-        DirectoryRules::categories(models_.rooms.directory(), models_.rooms.topicCategories()));
+    model_->setDirectory(models_.rooms.directory(), models_.rooms.topicCategories());
     list_->expandAll();
+}
+
+void DirectoryWindow::roomChanged(int index) {
+    const std::vector<RoomInfo>& directory = models_.rooms.directory();
+    if (index < 0 || static_cast<std::size_t>(index) >= directory.size() ||
+        !model_->changeRoom(index, directory[static_cast<std::size_t>(index)])) {
+        refresh();
+    }
 }
 
 void DirectoryWindow::refreshLetGo() {

@@ -9,6 +9,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -31,6 +34,13 @@ public:
 
     explicit DirectoryModel(QObject* parent = nullptr) : QAbstractItemModel(parent) {}
     void setCategories(std::vector<DirectoryRules::Category> categories);
+    // The server's directory in its categories: a new list, read afresh.
+    void setDirectory(const std::vector<RoomInfo>& directory, const std::vector<std::string>& topics);
+    // The room at `index` of the directory last set changed in place: only its row is updated, or
+    // moved within its category when its new name sorts elsewhere, so the selection, the scroll
+    // position and the keys stay where they are. Whether it could be: a room the model doesn't hold
+    // where it was (a category changed, rows set by hand) is for setDirectory.
+    bool changeRoom(int index, const RoomInfo& room);
     const std::vector<DirectoryRules::Category>& categories() const { return categories_; }
     // The room of an index, or nothing for a category.
     const RoomInfo* room(const QModelIndex& index) const;
@@ -44,7 +54,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    struct Place {
+        std::size_t category;
+        std::size_t row;
+    };
+
     std::vector<DirectoryRules::Category> categories_;
+    // Where each room of the directory last set is, and back: which of the directory's rooms each row
+    // of a category shows. Empty when the categories were set by hand.
+    std::vector<std::optional<Place>> places_;
+    std::vector<std::vector<std::size_t>> sources_;
 };
 
 class DirectoryWindow : public QWidget {
@@ -76,6 +95,7 @@ protected:
 private:
     class Delegate;
     void refresh();
+    void roomChanged(int index);
     void refreshState();
     void refreshLetGo();
 

@@ -69,6 +69,13 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     destinations_ = DoorSheetRules::destinations(rooms_.directory(), OutsideText::bytes(live().name));
     target_ = DoorSheetRules::startingTarget(door_, isNew_, destinations_);
     connect(&rooms_, &Rooms::directoryChanged, this, &DoorSheet::refreshDestinations);
+    // A listed room renamed may change where a door can lead; a new topic or lock changes nothing here.
+    connect(&rooms_, &Rooms::directoryRoomChanged, this, [this] {
+        if (DoorSheetRules::destinations(rooms_.directory(), OutsideText::bytes(live().name)) !=
+            destinations_) {
+            refreshDestinations();
+        }
+    });
     refreshDestinations();
 }
 

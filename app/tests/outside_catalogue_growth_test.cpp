@@ -2,8 +2,9 @@
 // message a hostile OSCAR or TOC server can send, from new names, from one name and from the member's
 // own name, over a real socket from the loopback servers to an outside account signed on afresh with the
 // session's IM windows behind it. Each row warms up past every bound a flood fills (the kept strangers,
-// a conversation's kept lines), sends two parts more, and fails when the live heap or the log folder kept
-// growing past its bound a message over both.
+// a conversation's kept lines, the IM windows and what each lays out), sends two parts more, each at
+// least a whole cycle of letting go, and fails when the live heap or the log folder kept growing past its
+// bound a message over both.
 #include "bench/outside_growth.hpp"
 #include "clientkit/keychain/keychain.hpp"
 
@@ -11,29 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <tuple>
 
 namespace velmorin::testing {
 namespace {
 
 using bench::Senders;
-
-// Kinds this table found still growing past its warm-up, skipped so that they are seen, not hidden; a
-// kind leaves the list once it is bounded, or the short form reaches its bound. The IM kinds grow by
-// kilobytes a message while the IM windows they opened are open, and are flat with no window behind
-// the account. Warmed up with 3,000 instead, OSCAR's level off (a bound past this warm-up: the open
-// windows' chat views), but an auto-response to the member's own name still grows, and so does every
-// TOC IM from new names, by about 4 KB a message: those are still to be traced. (The list inserts warm
-// up past the entries a list holds, the bound their kind names, and are measured against it.)
-constexpr std::string_view foundGrowing[] = {
-    "oscar IM new name",   "oscar offline IM new name", "oscar auto response",     "oscar IM listed buddy",
-    "toc IM_IN2 new name", "toc IM_IN new name",        "toc IM_IN_ENC2 new name", "toc IM_IN2 listed buddy",
-};
 
 constexpr int64_t warm = 750;
 constexpr int64_t measured = 250;
@@ -54,9 +41,6 @@ protected:
 TEST_P(OutsideCatalogueGrowth, AFloodLeavesNothingLastingPastItsWarmUp) {
     const auto [index, senders] = GetParam();
     const outside_catalogue::OutsideKind& kind = outside_catalogue::outsideKinds().at(index);
-    if (std::find(std::begin(foundGrowing), std::end(foundGrowing), kind.name) != std::end(foundGrowing)) {
-        GTEST_SKIP() << kind.name << " still grows: nothing bounds it yet";
-    }
     outside_catalogue::senders = senders;
     const bench::GrowthRow row = kind.row(bench::Mode::ordinary, warm, measured);
     EXPECT_FALSE(row.unfinished) << row.name() << ": " << row.unfinished.value_or("");

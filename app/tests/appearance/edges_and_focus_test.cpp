@@ -18,6 +18,7 @@
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
+#include "bench/catalogue_growth.hpp"
 #include "clientkit/tests/eventually.hpp"
 
 #include <QCheckBox>
@@ -28,11 +29,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionSlider>
+#include <QStyleOptionToolButton>
+#include <QStyleOptionViewItem>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace velmorin {
 namespace {
@@ -441,6 +450,64 @@ TEST(SettledPalettes, PalettesAlikeAreDrawnAsOneAndOthersKeepTheirColours) {
     const QPalette other = tinted(Qt::blue);
     EXPECT_EQ(AppStyle::settled(other), other);
     EXPECT_NE(AppStyle::settled(other).cacheKey(), AppStyle::settled(one).cacheKey());
+}
+
+// Whatever kind of option a paint hands the style (a slider's, a raised tool button's, a list row's) with
+// a palette made afresh each time, Fusion is drawn with the one kept for its colours: a flood of such
+// paints leaves the pixmap cache's keys, and the heap, where they were.
+TEST(SettledPalettes, EveryKindOfOptionPaintedAfreshAddsNoPixmapCacheKeys) {
+    const std::unique_ptr<QStyle> style(AppStyle::create());
+    QImage canvas(120, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    const auto fresh = [] {
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Window, QColor(0x33, 0x66, 0x99));
+        return palette;
+    };
+    const std::pair<const char*, std::function<void()>> paints[] = {
+        {"slider",
+         [&] {
+             QStyleOptionSlider option;
+             option.rect = QRect(0, 0, 100, 20);
+             option.maximum = 10;
+             option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+             option.state = QStyle::State_Enabled;
+             option.palette = fresh();
+             style->drawComplexControl(QStyle::CC_Slider, &option, &painter);
+         }},
+        {"raised tool button",
+         [&] {
+             QStyleOptionToolButton option;
+             option.rect = QRect(0, 0, 40, 24);
+             option.subControls = QStyle::SC_ToolButton;
+             option.state = QStyle::State_Enabled | QStyle::State_Raised;
+             option.text = QStringLiteral("Send");
+             option.palette = fresh();
+             style->drawComplexControl(QStyle::CC_ToolButton, &option, &painter);
+         }},
+        {"list row",
+         [&] {
+             QStyleOptionViewItem option;
+             option.rect = QRect(0, 0, 100, 20);
+             option.state = QStyle::State_Enabled | QStyle::State_Selected;
+             option.features = QStyleOptionViewItem::HasCheckIndicator;
+             option.checkState = Qt::Checked;
+             option.palette = fresh();
+             style->drawControl(QStyle::CE_ItemViewItem, &option, &painter);
+         }},
+    };
+    for (const auto& [kind, paint] : paints) {
+        SCOPED_TRACE(kind);
+        for (int n = 0; n < 200; ++n) {
+            paint();
+        }
+        constexpr int flood = 4'000;
+        const int64_t before = bench::liveHeapBytes();
+        for (int n = 0; n < flood; ++n) {
+            paint();
+        }
+        EXPECT_LT(static_cast<double>(bench::liveHeapBytes() - before) / flood, 16.0);
+    }
 }
 
 } // namespace

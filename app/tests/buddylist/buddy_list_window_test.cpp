@@ -29,7 +29,9 @@
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -188,6 +190,31 @@ TEST_F(BuddyListWindowTest, SectionsFollowPresenceWithoutResetAndKeepCollapsedSe
     EXPECT_EQ(ann.data().toString(), "Ann");
     EXPECT_FALSE(list->tree().isExpanded(list->model().sectionIndex("Work")));
     EXPECT_TRUE(list->tree().isExpanded(list->model().sectionIndex("Friends")));
+}
+
+// A message left waiting marks its buddy's row, and only that row is drawn again: counted by the rows
+// the model announces changed, whatever else the list shows.
+TEST_F(BuddyListWindowTest, AWaitingMessageRedrawsOnlyItsBuddysRow) {
+    // Every place for a window the session opens is taken, so the next IM waits.
+    client->controls().setWindowOpeners({.im = [](const std::string&, WindowOpening) {}});
+    for (std::size_t n = 0; n < Conversations::unaskedWindows; ++n) {
+        client->conversations().imWindowOpened("open " + std::to_string(n));
+    }
+    std::vector<std::string> redrawn;
+    QObject::connect(&list->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& top, const QModelIndex& bottom) {
+                         for (int row = top.row(); row <= bottom.row(); ++row) {
+                             redrawn.push_back(top.siblingAtRow(row).data().toString().toStdString());
+                         }
+                     });
+    server.send(member, server::Im{.from = "Ann", .text = "hello", .id = "im-1", .at = 1'700'000'000'000});
+    ASSERT_TRUE(eventually([&] { return client->conversations().waits("ann"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(redrawn, (std::vector<std::string>{"Ann"}));
+
+    redrawn.clear();
+    client->conversations().stopWaiting({.kind = WaitingConversation::Kind::im, .key = "ann"});
+    EXPECT_EQ(redrawn, (std::vector<std::string>{"Ann"}));
 }
 
 TEST_F(BuddyListWindowTest, AFloodOfPresencesKeepsTheLoopTurningAndEndsAsAFreshList) {

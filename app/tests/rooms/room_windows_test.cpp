@@ -121,6 +121,73 @@ TEST_F(RoomWindowsTest, TheDirectorySaysHowManyRoomsEnteredUnaskedWereLetGo) {
     }));
 }
 
+// What a change of one listed room costs the directory, counted by its model's announcements: the
+// room's row alone is updated (or moved, renamed), whatever the list holds, and the selected room, the
+// scroll position and the keys stay where they were.
+TEST_F(RoomWindowsTest, ARoomsChangeTouchesOnlyItsRowOfTheDirectory) {
+    const auto named = [](int n) {
+        return "Lounge " + std::string(n < 100 ? "0" : "") + (n < 10 ? "0" : "") + std::to_string(n);
+    };
+    constexpr int listed = 300;
+    for (int n = 0; n < listed; ++n) {
+        server.addRoom(named(n), "Lounges", "quiet");
+    }
+    auto* directory = windows->open("directory")->findChild<DirectoryWindow*>();
+    ASSERT_NE(directory, nullptr);
+    DirectoryModel& model = directory->model();
+    const auto lounges = [&] {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.categories()[static_cast<std::size_t>(row)].name == "Lounges") {
+                return model.index(row, 0);
+            }
+        }
+        return QModelIndex();
+    };
+    ASSERT_TRUE(eventually([&] { return model.rowCount(lounges()) == listed; }));
+    const QModelIndex games = lounges();
+    QTreeView& view = directory->list();
+    // Chosen as a member does: a click on the first lounge, then to the end and back up ten.
+    view.scrollTo(model.index(0, 0, games));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                      view.visualRect(model.index(0, 0, games)).center());
+    QTest::keyClick(&view, Qt::Key_End);
+    for (int up = 0; up < 10; ++up) {
+        QTest::keyClick(&view, Qt::Key_Up);
+    }
+    ASSERT_EQ(OutsideText::bytes(model.room(view.currentIndex())->name), named(listed - 11));
+    const int scrolled = view.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy updated(&model, &QAbstractItemModel::dataChanged);
+    constexpr int changes = 40;
+    for (int n = 0; n < changes; ++n) {
+        server.send("Ada", server::RoomChanged{.room = RoomInfo{.name = named(n),
+                                                                .topic = "busy " + std::to_string(n),
+                                                                .locked = n % 2 == 0}});
+    }
+    ASSERT_TRUE(eventually([&] { return updated.size() == changes; }));
+    for (const QList<QVariant>& change : updated) {
+        EXPECT_EQ(change.at(0).toModelIndex(), change.at(1).toModelIndex());
+    }
+    EXPECT_EQ(OutsideText::bytes(model.room(model.index(changes - 1, 0, games))->topic), "busy 39");
+    EXPECT_TRUE(model.room(model.index(0, 0, games))->locked.value_or(false));
+
+    // Renamed past the others, a room's row moves to its place by name; the rest keep theirs.
+    server.send("Ada", server::RoomRenamed{.from = named(3), .to = "Lounge 999"});
+    ASSERT_TRUE(eventually([&] { return moved.size() == 1; }));
+    EXPECT_EQ(OutsideText::bytes(model.room(model.index(listed - 1, 0, games))->name), "Lounge 999");
+    EXPECT_EQ(OutsideText::bytes(model.room(model.index(3, 0, games))->name), named(4));
+    EXPECT_EQ(resets.size() + layouts.size() + inserted.size() + removed.size(), 0);
+    EXPECT_EQ(OutsideText::bytes(model.room(view.currentIndex())->name), named(listed - 11));
+    EXPECT_EQ(view.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(QApplication::focusWidget(), &view);
+}
+
 // A 10,000-character category, room name or topic makes a row a few lines tall, not taller than the
 // window, and the list still holds what was sent.
 TEST_F(RoomWindowsTest, TheDirectoryCutsLongNamesToAFewLinesOfARow) {

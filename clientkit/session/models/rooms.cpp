@@ -208,16 +208,50 @@ void Rooms::apply(const server::Moved& message) {
 void Rooms::apply(const server::RoomChanged& message) {
     mutateRoom(utf8Of(message.room.name), RoomPart::info,
                [&](JoinedRoom& room) { room.info = message.room; });
-    std::vector<RoomInfo> directory = state_.directory;
-    const auto listed = std::find_if(directory.begin(), directory.end(), [&](const RoomInfo& room) {
-        return unicode::caseInsensitiveEqual(utf8Of(room.name), utf8Of(message.room.name));
+    changeListed(utf8Of(message.room.name), [&](RoomInfo& listed) {
+        listed.topic = message.room.topic;
+        listed.scene = message.room.scene;
+        listed.locked = message.room.locked;
     });
-    if (listed != directory.end()) {
-        listed->topic = message.room.topic;
-        listed->scene = message.room.scene;
-        listed->locked = message.room.locked;
-        setDirectory(directory);
+}
+
+void Rooms::changeListed(std::string_view name, const std::function<void(RoomInfo&)>& change) {
+    std::vector<RoomInfo>& directory = state_.directory;
+    // Found by name through the index of the list last seen, read again only once the list is new: a
+    // change costs the same however many rooms the directory holds.
+    const auto at = [&]() -> std::optional<std::size_t> {
+        const std::string key = lowercased(name);
+        const auto held = listedAt_.find(key);
+        if (held != listedAt_.end() && held->second < directory.size() &&
+            unicode::caseInsensitiveEqual(utf8Of(directory[held->second].name), name)) {
+            return held->second;
+        }
+        if (listedAt_.size() == directory.size() && held == listedAt_.end()) {
+            return std::nullopt;
+        }
+        listedAt_.clear();
+        for (std::size_t index = 0; index < directory.size(); ++index) {
+            listedAt_.try_emplace(lowercased(utf8Of(directory[index].name)), index);
+        }
+        const auto found = listedAt_.find(key);
+        return found != listedAt_.end() ? std::optional(found->second) : std::nullopt;
+    }();
+    if (!at) {
+        return;
     }
+    RoomInfo& listed = directory[*at];
+    RoomInfo changed = listed;
+    change(changed);
+    if (changed == listed) {
+        return;
+    }
+    if (!(changed.name == listed.name)) {
+        listedAt_.erase(lowercased(utf8Of(listed.name)));
+        listedAt_.insert_or_assign(lowercased(utf8Of(changed.name)), *at);
+    }
+    // Changed in place, and announced as that one room.
+    listed = std::move(changed);
+    emit directoryRoomChanged(static_cast<int>(*at));
 }
 
 void Rooms::apply(const server::RoomPeopleMessage& message) {
@@ -273,14 +307,7 @@ void Rooms::apply(const server::RoomRenamed& message) {
         state_.roomPeople.put(after, std::move(moved));
         emit roomPeopleChanged();
     }
-    std::vector<RoomInfo> directory = state_.directory;
-    const auto listed = std::find_if(directory.begin(), directory.end(), [&](const RoomInfo& room) {
-        return lowercased(utf8Of(room.name)) == before;
-    });
-    if (listed != directory.end()) {
-        listed->name = message.to;
-        setDirectory(directory);
-    }
+    changeListed(utf8Of(message.from), [&](RoomInfo& listed) { listed.name = message.to; });
     if (message.from != message.to) {
         appendToRoom(message.to,
                      ChatLine::system("This room is now called " + Sentence::outside(message.to) + "."));

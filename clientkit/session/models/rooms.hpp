@@ -16,6 +16,7 @@
 #include "clientkit/session/records/unasked_keys.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/session_state.hpp"
+#include "protocol/keeping/kept.hpp"
 #include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/prop.hpp"
@@ -32,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmorin {
@@ -222,6 +224,7 @@ public:
     void setOccupants(const std::string& key, std::map<std::string, Occupant> occupants,
                       std::map<std::string, RoomBalloon> balloons);
     void setDirectory(const std::vector<RoomInfo>& value) {
+        listedAt_.clear();
         assign(&State::directory, value, &Rooms::directoryChanged);
     }
     void setWalkedTo(const KeyedText& value) {
@@ -242,7 +245,11 @@ public:
     }
 
 signals:
+    // The whole directory may differ: a new list.
     void directoryChanged();
+    // The room at `index` of directory() changed in place (its topic, scene, lock or name); no other
+    // room did, and none came or went.
+    void directoryRoomChanged(int index);
     void topicCategoriesChanged();
     // Every room may differ (a whole replacement), or a room's description changed.
     void roomsChanged();
@@ -292,6 +299,11 @@ private:
                         const std::function<void(Occupant&)>& change);
     // Every change of a joined room and every room line pass here; a room the member is not in is
     // left alone. A change is one keyed announcement.
+    // The listed room of that name changes in place; announced when it changed.
+    void changeListed(std::string_view name, const std::function<void(RoomInfo&)>& change);
+    // Where each listed room is in directory(), by its name lower-cased: a cache of the list, checked
+    // against it as it is read, as many entries as the directory has rooms.
+    Keeping::ReplacedWhole<std::unordered_map<std::string, std::size_t>> listedAt_;
     void mutateRoom(std::string_view name, RoomPart part, const std::function<void(JoinedRoom&)>& change);
     void announce(const std::string& key, RoomPart part);
     // The member is no longer in the room: it goes, with the offers made in it.
