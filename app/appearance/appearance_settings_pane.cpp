@@ -246,7 +246,8 @@ void AppearanceSettingsPane::refresh() {
 }
 
 void AppearanceSettingsPane::showProblem(const std::optional<std::string>& problem) {
-    SheetLook::showError(*problem_, problem);
+    // A colorway's problems are the app's own words about it.
+    SheetLook::showError(*problem_, problem ? std::optional(Sentence::words(*problem)) : std::nullopt);
 }
 
 void AppearanceSettingsPane::installAndSay(const QUrl& file, QWidget* window) {

@@ -216,14 +216,13 @@ void GallerySheet::getIt() {
     busy_ = true;
     rebuild();
     QPointer<GallerySheet> self(this);
-    locker_.get(item_->share, [self](const std::optional<std::string>& failure) {
+    locker_.get(item_->share, [self](const std::optional<Sentence>& failure) {
         if (!self) {
             return;
         }
         self->busy_ = false;
         if (failure) {
-            // The locker's failure is the server's words, or the session's own that stand as sent.
-            self->problem_ = Sentence::said(*failure);
+            self->problem_ = failure;
             self->rebuild();
         } else {
             self->accept();

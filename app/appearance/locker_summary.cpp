@@ -141,7 +141,7 @@ void LockerSummary::askToShare(const LockerItem& item) {
     question_ = question;
     QPointer<LockerSummary> self(this);
     connect(share, &QPushButton::clicked, this, [this, item, self] {
-        locker_.shareToGallery(item, [self](const std::optional<std::string>& failure) {
+        locker_.shareToGallery(item, [self](const std::optional<Sentence>& failure) {
             if (self) {
                 self->shareProblem_ = failure;
                 self->refresh();

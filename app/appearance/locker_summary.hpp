@@ -2,6 +2,8 @@
 // What the locker holds, in one caption line, and, where the server has a gallery and the view is
 // asked for it, a row per locker item to share it in the gallery or take the share back. Follows the
 // locker's changes; adds no margin of its own, so it sits in the layout of the view that holds it.
+#include "protocol/records/sentence.hpp"
+
 #include <QWidget>
 
 #include <optional>
@@ -33,7 +35,7 @@ private:
 
     LockerSync& locker_;
     bool showGallery_;
-    std::optional<std::string> shareProblem_;
+    std::optional<Sentence> shareProblem_;
     QLabel* line_;
     QLabel* problem_;
     QWidget* gallery_;

@@ -156,7 +156,7 @@ Sentence SkinPickerRules::help(const SkinStore::Installed& skin) {
                        : Sentence::of("%1", {skin.name});
 }
 
-Sentence SkinPickerRules::installed(const std::string& name) {
+Sentence SkinPickerRules::installed(const OutsideWords& name) {
     return Sentence::of("Installed \u201C%1\u201D.", {name});
 }
 
@@ -165,7 +165,7 @@ Sentence SkinPickerRules::failed(const Sentence& reason) {
     return "Couldn't install it. " + reason;
 }
 
-Sentence SkinPickerRules::removeTitle(const std::string& name) {
+Sentence SkinPickerRules::removeTitle(const OutsideWords& name) {
     return Sentence::of("Remove \u201C%1\u201D", {name});
 }
 
@@ -311,7 +311,7 @@ void SkinPicker::refresh() {
                            SkinPickerRules::swatch(kind, appearance, effective, store_.isDark()));
     }
     if (const auto skin = SkinPickerRules::removable(skins_, loadedID)) {
-        const Sentence title = SkinPickerRules::removeTitle(OutsideText::bytes(skin->name));
+        const Sentence title = SkinPickerRules::removeTitle(skin->name);
         // A long name would widen the pane: the button shows what fits, its name cut, the tooltip the rest.
         removeButton_->setText(
             OutsideTextItems::fittedSentence(title, removeButton_->fontMetrics(), 260).replace('&', "&&"));
@@ -343,8 +343,8 @@ void SkinPicker::install(const QString& file) {
         installButton_->setEnabled(true);
         installButton_->setText(QStringLiteral("Install Skin\u2026"));
         if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
-            setNote(SkinPickerRules::Note{.words = SkinPickerRules::installed(OutsideText::bytes(skin->name)),
-                                          .choice = skin->id});
+            setNote(
+                SkinPickerRules::Note{.words = SkinPickerRules::installed(skin->name), .choice = skin->id});
         } else {
             const auto& loaded = store_.skin();
             setNote(SkinPickerRules::Note{.words = SkinPickerRules::failed(std::get<Sentence>(result)),

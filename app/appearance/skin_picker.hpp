@@ -47,9 +47,9 @@ struct SkinPickerRules {
     // The member chose a skin that could not be loaded here.
     static bool notOnThisDevice(const Appearance& appearance, bool skinLoaded);
     static Sentence help(const SkinStore::Installed& skin);
-    static Sentence installed(const std::string& name);
+    static Sentence installed(const OutsideWords& name);
     static Sentence failed(const Sentence& reason);
-    static Sentence removeTitle(const std::string& name);
+    static Sentence removeTitle(const OutsideWords& name);
     // What the note under the tiles says of an install, and the choice it is true of: the skin it
     // installed, or the one that stayed when it failed.
     struct Note {

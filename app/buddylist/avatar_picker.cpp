@@ -285,7 +285,7 @@ void AvatarPicker::pictureChosen(const QString& path) {
                     const PictureProblem problem(PictureProblem::Kind::unreadable);
                     self->models_.uploads.notePictureProblem(
                         std::string(PictureProblem::description(problem.kind())), "Icon");
-                    self->problem_ = qs(message(problem, path.toStdString()));
+                    self->problem_ = OutsideText::shownSentence(message(problem, path.toStdString()));
                     self->refresh();
                 }
             },

@@ -57,7 +57,7 @@ std::string counts(const GroupChat& chat, Invitees invitees) {
     return text;
 }
 
-Sentence markedTitle(const std::string& title, const GroupChat& chat) {
+Sentence markedTitle(const OutsideWords& title, const GroupChat& chat) {
     Sentence marked;
     marked += Sentence::outside(title);
     if (chat.muted.value_or(false)) {
@@ -66,7 +66,7 @@ Sentence markedTitle(const std::string& title, const GroupChat& chat) {
     return marked;
 }
 
-Sentence windowTitle(const std::string& title) {
+Sentence windowTitle(const OutsideWords& title) {
     return Sentence::of("%1 \u2014 Group Chat", {title});
 }
 

@@ -22,8 +22,8 @@ namespace velmorin::GroupChatRules {
 enum class Invitees { shown, left };
 std::string counts(const GroupChat& chat, Invitees invitees);
 // The title with the mute mark, as the strip and the section show it.
-Sentence markedTitle(const std::string& title, const GroupChat& chat);
-Sentence windowTitle(const std::string& title);
+Sentence markedTitle(const OutsideWords& title, const GroupChat& chat);
+Sentence windowTitle(const OutsideWords& title);
 // Who is writing: none for nobody; names in code-point order, as many as the others a chat can hold,
 // and how many more beyond them.
 std::optional<Sentence> typingLine(const std::set<std::string>& typers);

@@ -283,7 +283,7 @@ void GroupChatWindow::refresh() {
                                                                     : GroupChatRules::Absence::signedOff)));
         return;
     }
-    const std::string title = OutsideText::bytes(models_.groupChats.title(*shown));
+    const OutsideWords title = models_.groupChats.title(*shown);
     header_->setTitle(GroupChatRules::markedTitle(title, *shown));
     header_->setSubtitle(qs(GroupChatRules::counts(*shown, GroupChatRules::Invitees::shown)));
     const Sentence windowTitle = GroupChatRules::windowTitle(title);

@@ -576,9 +576,8 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F465"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(line(
-        OutsideText::shownSentence(GroupChatRules::markedTitle(OutsideText::bytes(chats_.title(chat)), chat)),
-        TextRole::body, row, semibold));
+    lines->addWidget(line(OutsideText::shownSentence(GroupChatRules::markedTitle(chats_.title(chat), chat)),
+                          TextRole::body, row, semibold));
     QLabel* counts =
         line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)), TextRole::caption2, row);
     counts->setForegroundRole(QPalette::PlaceholderText);

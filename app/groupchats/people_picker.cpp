@@ -97,9 +97,10 @@ void PeoplePicker::rebuild() {
         labels << qs(icon + " ") + OutsideText::line(buddy.name);
     }
     list_->addItems(labels);
+    rowNames_.clear();
     for (std::size_t i = 0; i < shown.size(); ++i) {
         QListWidgetItem* item = list_->item(static_cast<int>(i));
-        item->setData(Qt::UserRole, OutsideText::sent(shown[i].name));
+        rowNames_.push_back(shown[i].name);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(picked_.contains(OutsideText::bytes(shown[i].name)) ? Qt::Checked
                                                                                 : Qt::Unchecked);
@@ -113,7 +114,11 @@ void PeoplePicker::toggled(QListWidgetItem* item) {
     if (rebuilding_) {
         return;
     }
-    const std::string name = item->data(Qt::UserRole).toString().toStdString();
+    const int row = list_->row(item);
+    if (row < 0 || static_cast<std::size_t>(row) >= rowNames_.size()) {
+        return;
+    }
+    const std::string& name = OutsideText::bytes(rowNames_[static_cast<std::size_t>(row)]);
     if (item->checkState() == Qt::Checked) {
         picked_.insert(name);
     } else {

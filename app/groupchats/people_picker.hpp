@@ -2,10 +2,13 @@
 // The buddy checklist with a field for anyone else, shared by the sheets that start a group chat and
 // invite to one. It edits the ticked names and the free text; turning them into the names sent is
 // GroupChatRules::names. A ticked buddy stays ticked when they leave the list.
+#include "protocol/records/outside_words.hpp"
+
 #include <QWidget>
 
 #include <set>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -43,6 +46,8 @@ private:
     BuddyList& buddies_;
     const std::set<std::string> excluding_;
     std::set<std::string> picked_;
+    // The name of each row of the list, in its order.
+    std::vector<OutsideWords> rowNames_;
     QLabel* empty_;
     QListWidget* list_;
     QLineEdit* others_;

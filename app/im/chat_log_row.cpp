@@ -99,6 +99,10 @@ public:
     void text(const QString& text, const QTextCharFormat& format) {
         ExactCopy::insert(cursor_, text, format);
     }
+    // What someone wrote, as its characters.
+    void text(const OutsideWords& text, const QTextCharFormat& format) {
+        ExactCopy::insert(cursor_, text, format);
+    }
     // A message cut for drawing ends in an ellipsis that stands for the rest of it: a copy of the row
     // gives the whole message as it was sent.
     void cutAway(std::string rest) { rest_ = std::move(rest); }
@@ -112,8 +116,8 @@ public:
             cursor_, {{.shown = QString(QChar(0x2026)), .sent = qs(rest_), .changed = true}}, format);
     }
     // A name among the row's own words: on one line, cut when long, and its direction ends with it.
-    void name(const std::string& name, const QTextCharFormat& format) {
-        ExactCopy::insertLine(cursor_, qs(name), format, LogWidths::name);
+    void name(const OutsideWords& name, const QTextCharFormat& format) {
+        ExactCopy::insertLine(cursor_, name, format, LogWidths::name);
     }
     // Why a message wasn't delivered, after the app's words: the reason's own words as they are, and
     // each outside piece in it isolated, so that a right-to-left name can't turn the words around it;
@@ -229,7 +233,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         QTextCharFormat format = plain(systemFont(messageSize), QColor(qs(emote)));
         format.setFontItalic(true);
         out.text(QStringLiteral("* "), format);
-        out.name(OutsideText::bytes(line.from), format);
+        out.name(line.from, format);
         out.text(QStringLiteral(" "), format);
         std::vector<StyledText::Run> runs =
             StyledText::attributed(*action, Emote::actionStyle(line.style), out.options(own, emote));
@@ -242,7 +246,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         out.writtenFrom(written);
     } else {
         QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(own));
-        out.name(OutsideText::bytes(line.from), name);
+        out.name(line.from, name);
         if (const auto by = context.byline ? context.byline(line) : std::nullopt) {
             out.text(QStringLiteral(" "), name);
             out.sentence(*by, plain(systemFont(11), out.secondary()));
@@ -250,7 +254,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         out.text(QStringLiteral(": "), name);
         const int written = out.position();
         if (context.plainText) {
-            out.text(OutsideText::sent(line.text), plain(systemFont(messageSize), out.textColor()));
+            out.text(line.text, plain(systemFont(messageSize), out.textColor()));
         } else {
             out.runs(StyledText::attributed(OutsideText::bytes(line.text), line.style, out.options(own)),
                      QTextCharFormat());
@@ -291,7 +295,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
 
 void writeAutoResponse(RowWriter& out, const ChatLine& line) {
     const QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(false));
-    out.name(OutsideText::bytes(line.from), name);
+    out.name(line.from, name);
     out.text(QStringLiteral(" "), name);
     out.text(qs(ChatLogTexts::autoResponse), plain(systemFont(10, QFont::Bold), out.secondary()));
     StyledText::Options options = out.options(false);
@@ -318,7 +322,7 @@ void writeWarning(RowWriter& out, const ChatLine& line) {
 void writeBuzz(RowWriter& out, const ChatLine& line) {
     const QTextCharFormat format = plain(systemFont(14, QFont::Black), Theme::destructive(out.surface()));
     if (line.text == ChatLogTexts::buzz) {
-        out.name(OutsideText::bytes(line.from), format);
+        out.name(line.from, format);
         out.text(QStringLiteral(": "), format);
     }
     // The client's own buzz ("You buzzed Ada!") keeps its words however the name turns.

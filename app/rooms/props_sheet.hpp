@@ -75,7 +75,7 @@ public:
     bool preparing() const { return preparing_; }
     const std::optional<NewProp>& newProp() const { return newProp_; }
     const std::optional<double>& progress() const { return progress_; }
-    const std::optional<std::string>& problem() const { return problem_; }
+    const std::optional<Sentence>& problem() const { return problem_; }
     const std::optional<Sentence>& note() const { return note_; }
 
 protected:
@@ -108,7 +108,7 @@ private:
     void refreshWardrobe();
     void openChooser();
     void prepared(int choice, const QString& path, const QByteArray& bytes,
-                  const std::optional<std::string>& shown, const std::string& reported);
+                  const std::optional<Sentence>& shown, const std::string& reported);
     void removeFromWardrobe(const std::string& media);
 
     Models models_;
@@ -120,7 +120,7 @@ private:
     int choices_ = 0;
     std::optional<NewProp> newProp_;
     std::optional<double> progress_;
-    std::optional<std::string> problem_;
+    std::optional<Sentence> problem_;
     std::optional<Sentence> note_;
     QPointer<WardrobeUpload> upload_;
     QPointer<QFileDialog> chooser_;

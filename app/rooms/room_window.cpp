@@ -59,13 +59,13 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setForegroundRole(QPalette::PlaceholderText);
     }
-    void setText(const QString& words) {
+    void setText(const Sentence& words) {
         words_ = words;
         // Laid out at its widest: the page centres it and gives it no more.
         setFixedHeight(heightForWidth(maximumWidth()));
         update();
     }
-    const QString& text() const { return words_; }
+    QString text() const { return OutsideText::shownSentence(words_, OutsideText::paragraphBounds); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return document(width)->size().toSize().height(); }
     QSize sizeHint() const override { return {420, heightForWidth(420)}; }
@@ -86,9 +86,9 @@ private:
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         doc->setDefaultTextOption(option);
         doc->setDefaultStyleSheet({});
-        // The server's words, shown as outside text and cut to a paragraph's length: a 10,000-character
-        // reason takes a few lines of the page, not its height.
-        doc->setPlainText(OutsideText::cutParagraph(words_));
+        // The app's words, and the server's among them as outside text cut to a paragraph's length: a
+        // 10,000-character reason takes a few lines of the page, not its height.
+        doc->setPlainText(text());
         doc->setTextWidth(width);
         QTextCursor all(doc.get());
         all.select(QTextCursor::Document);
@@ -98,7 +98,7 @@ private:
         return doc;
     }
 
-    QString words_;
+    Sentence words_;
 };
 
 namespace {
@@ -401,8 +401,8 @@ void RoomWindow::roomRenamed(const std::string& before, const std::string& after
 }
 
 void RoomWindow::closedChanged() {
-    const std::string* reason = models_.rooms.roomClosed().find(currentKey());
-    std::optional<std::string> now = reason != nullptr ? std::optional(*reason) : std::nullopt;
+    const Sentence* reason = models_.rooms.roomClosed().find(currentKey());
+    std::optional<Sentence> now = reason != nullptr ? std::optional(*reason) : std::nullopt;
     if (now == closedShown_) {
         return;
     }
@@ -514,7 +514,7 @@ void RoomWindow::moveTo(Lifecycle next) {
 }
 
 void RoomWindow::setAside() {
-    setAsideReason_ = models_.rooms.roomClosed().valueOr(roomKey_, std::string());
+    setAsideReason_ = models_.rooms.roomClosed().valueOr(roomKey_, Sentence());
     // Nothing the session does to rooms reaches this window again.
     moveTo(Lifecycle::setAside);
     refresh();
@@ -543,7 +543,7 @@ void RoomWindow::followRoom() {
 
 void RoomWindow::showLifecycle() {
     if (lifecycle_ == Lifecycle::setAside) {
-        ui_.closedReason->setText(qs(setAsideReason_));
+        ui_.closedReason->setText(setAsideReason_);
         showPage(Page::closed);
         refreshBanner();
         return;
@@ -570,7 +570,7 @@ void RoomWindow::showLifecycle() {
         break;
     }
     case RoomWindowRules::Shown::closed:
-        ui_.closedReason->setText(qs(models_.rooms.roomClosed().valueOr(key, std::string())));
+        ui_.closedReason->setText(models_.rooms.roomClosed().valueOr(key, Sentence()));
         // A join refused doesn't read as a room left.
         if (lifecycle_ == Lifecycle::entering) {
             ui_.closedTitle->setText(qs(RoomWindowRules::notEnteredTitle));

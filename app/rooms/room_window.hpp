@@ -175,12 +175,12 @@ private:
     // The room's key; a rename changes it, in this same window.
     std::string roomKey_;
     // The reason this room closed as last read, so that other rooms' closures pass it by.
-    std::optional<std::string> closedShown_;
+    std::optional<Sentence> closedShown_;
     // The name asked for, the window's title until the room is entered.
     std::string askedName_;
     Lifecycle lifecycle_ = Lifecycle::entering;
     // Why the room of a window set aside ended, shown from then on.
-    std::string setAsideReason_;
+    Sentence setAsideReason_;
     bool editingDoors_ = false;
     bool shownTextOnly_ = false;
     // The split between the scene and the conversation before the scene was hidden.

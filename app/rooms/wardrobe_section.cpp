@@ -343,7 +343,7 @@ void PropsSheet::choose(const QString& path) {
     // A large photograph takes a while to decode and encode; the sheet stays responsive meanwhile.
     QThreadPool::globalInstance()->start([self, choice, path] {
         QByteArray bytes;
-        std::optional<std::string> shown;
+        std::optional<Sentence> shown;
         std::string reported;
         std::string unreadableBecause;
         try {
@@ -354,7 +354,7 @@ void PropsSheet::choose(const QString& path) {
             reported = std::string(PictureProblem::description(problem.kind()));
         } catch (const std::exception& error) {
             unreadableBecause = error.what();
-            shown = std::string(WardrobeRules::unreadable);
+            shown = Sentence::words(WardrobeRules::unreadable);
             reported = std::string(WardrobeRules::unreadable);
         }
         QMetaObject::invokeMethod(
@@ -372,7 +372,7 @@ void PropsSheet::choose(const QString& path) {
 }
 
 void PropsSheet::prepared(int choice, const QString& path, const QByteArray& bytes,
-                          const std::optional<std::string>& shown, const std::string& reported) {
+                          const std::optional<Sentence>& shown, const std::string& reported) {
     // A later choice replaces this one.
     if (choice != choices_) {
         return;
@@ -404,7 +404,7 @@ void PropsSheet::upload() {
         progress_ = fraction;
         refreshWardrobe();
     });
-    connect(upload_, &WardrobeUpload::failed, this, [this](const std::string& problem) {
+    connect(upload_, &WardrobeUpload::failed, this, [this](const Sentence& problem) {
         // The new picture stays, so that Save can be pressed again.
         progress_.reset();
         problem_ = problem;

@@ -48,8 +48,7 @@ void WardrobeUpload::uploaded(const Uploads::UploadResult& result) {
 
 void WardrobeUpload::end(const std::optional<Sentence>& refusal) {
     if (refusal) {
-        // Each outside piece isolated, as the problem line shows the sentence.
-        emit failed(OutsideText::shownSentenceUtf8(*refusal));
+        emit failed(*refusal);
     } else {
         emit saved(media_);
     }

@@ -5,6 +5,7 @@
 // a guard while it is open.
 #include "clientkit/session/uploads.hpp"
 #include "protocol/records/media/media_info.hpp"
+#include "protocol/records/sentence.hpp"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,7 +32,7 @@ signals:
     // The server kept the picture in the wardrobe; `media` says whether it waits for an operator.
     void saved(const MediaInfo& media);
     // The sentence for the member: the upload or the saving was refused.
-    void failed(const std::string& problem);
+    void failed(const Sentence& problem);
 
 private:
     WardrobeUpload(Rooms& rooms, Uploads& uploads, std::string name, std::string emoji);

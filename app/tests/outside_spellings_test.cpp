@@ -8,6 +8,7 @@
 #include "protocol/records/sentence.hpp"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QUtf8StringView>
 
@@ -76,6 +77,13 @@ template <class T>
 concept GivenAsATabTitle = requires(const T& t, QTabWidget& tabs) {
     tabs.setTabText(0, QString::fromUtf8(std::string(t)));
 };
+// Qt's own setters, given the words straight.
+template <class T>
+concept SetStraightOnAWidget = requires(const T& t, QGroupBox& box, QTabWidget& tabs, QLineEdit& field) {
+    box.setTitle(t);
+    tabs.setTabText(0, t);
+    field.setPlaceholderText(t);
+};
 template <class T>
 concept ConvertedWhenPresent = requires(const T& t) {
     qs(t.value_or(""));
@@ -91,6 +99,7 @@ static_assert(!CopiedAsStdString<OutsideWords> && !ViewedAsStringView<OutsideWor
 static_assert(!PassedToAHelper<OutsideWords> && !JoinedToWords<OutsideWords>);
 static_assert(!GivenAsAGroupBoxTitle<OutsideWords> && !GivenAsATabTitle<OutsideWords>);
 static_assert(!ConvertedWhenPresent<std::optional<OutsideWords>>);
+static_assert(!SetStraightOnAWidget<OutsideWords>);
 static_assert(!std::is_convertible_v<OutsideWords, std::string> &&
               !std::is_convertible_v<OutsideWords, std::string_view> &&
               !std::is_convertible_v<OutsideWords, QString>);
@@ -107,6 +116,7 @@ static_assert(CopiedAsStdString<std::string> && ViewedAsStringView<std::string>)
 static_assert(PassedToAHelper<std::string> && JoinedToWords<std::string>);
 static_assert(GivenAsAGroupBoxTitle<std::string> && GivenAsATabTitle<std::string>);
 static_assert(ConvertedWhenPresent<std::optional<std::string>>);
+static_assert(SetStraightOnAWidget<QString>);
 
 // What is left to a record's text: the text calls, which take it as it is.
 template <class T>
@@ -124,7 +134,7 @@ static_assert(ShownInShape<OutsideWords>);
 
 TEST(OutsideSpellings, ARecordsTextShowsInItsShapeAndCopiesAsSent) {
     const OutsideWords turned("Ada\u202E");
-    EXPECT_EQ(OutsideText::sent(turned), QStringLiteral("Ada\u202E"));
+    EXPECT_EQ(OutsideText::itemText(turned).toString(), QStringLiteral("Ada\u202E"));
     EXPECT_NE(OutsideText::line(turned), QStringLiteral("Ada\u202E"));
     // As a piece of a sentence it is noted as outside, so the words around it stay the app's.
     const Sentence asked = Sentence::of("Delete %1?", {turned});

@@ -30,10 +30,10 @@ template <class Done> auto once(Done done) {
 // A request whose completion takes a failure text: the server's refusal, "You're not signed on." at
 // once without a session or when the answer can no longer come, nothing once `took` has the answer.
 template <class Success>
-void LockerSync::textRequest(const ClientMessage& message, TextDone done,
+void LockerSync::textRequest(const ClientMessage& message, RefusalDone done,
                              std::function<void(const Success&)> took) {
     if (!request_) {
-        done(std::string(notSignedOn));
+        done(Sentence::words(notSignedOn));
         return;
     }
     auto finish = once(std::move(done));
@@ -41,17 +41,17 @@ void LockerSync::textRequest(const ClientMessage& message, TextDone done,
         message,
         [finish, took](const ServerMessage& reply) mutable {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                finish(std::optional<std::string>(utf8Of(error->message)));
+                finish(std::optional(Sentence::said(error->message)));
                 return Reply::taken;
             }
             if (const auto* answer = std::get_if<Success>(&reply)) {
                 took(*answer);
-                finish(std::optional<std::string>());
+                finish(std::optional<Sentence>());
                 return Reply::taken;
             }
             return Reply::unexpected;
         },
-        [finish]() mutable { finish(std::optional<std::string>(notSignedOn)); });
+        [finish]() mutable { finish(std::optional(Sentence::words(notSignedOn))); });
 }
 
 std::optional<GalleryItem> LockerSync::share(const LockerItem& item) const {
@@ -60,7 +60,7 @@ std::optional<GalleryItem> LockerSync::share(const LockerItem& item) const {
     return found == shares_.end() ? std::nullopt : std::optional(*found);
 }
 
-void LockerSync::shareToGallery(const LockerItem& item, TextDone done) {
+void LockerSync::shareToGallery(const LockerItem& item, RefusalDone done) {
     QPointer<LockerSync> self(this);
     textRequest<server::GalleryShares>(client::ShareToGallery{.kind = item.kind, .id = item.id},
                                        std::move(done), [self](const server::GalleryShares& shares) {
@@ -108,7 +108,7 @@ void LockerSync::lookUp(const std::string& share, LookUpDone done) {
         [finish]() mutable { finish(Answer<GalleryItem>(Refusal{Sentence::words(notSignedOn)})); });
 }
 
-void LockerSync::get(const std::string& share, TextDone done) {
+void LockerSync::get(const std::string& share, RefusalDone done) {
     QPointer<LockerSync> self(this);
     textRequest<server::LockerMessage>(client::GetFromGallery{.share = share}, std::move(done),
                                        [self](const server::LockerMessage& locker) {

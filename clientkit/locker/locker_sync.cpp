@@ -327,7 +327,7 @@ void LockerSync::setItems(const std::vector<LockerItem>& items, int64_t used, in
     }
 }
 
-void LockerSync::setProblem(const std::optional<std::string>& problem) {
+void LockerSync::setProblem(const std::optional<Sentence>& problem) {
     if (problem != problem_) {
         problem_ = problem;
         emit lockerChanged();

@@ -5,6 +5,7 @@
 // the server's replies (locker_transfers.cpp). It also makes the gallery requests (locker_gallery.cpp).
 // Main thread only; the inventory is read and hashed on the package queue.
 #include "clientkit/session/records/answer.hpp"
+#include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "protocol/packages/bytes.hpp"
 #include "protocol/records/locker/locker.hpp"
@@ -36,7 +37,6 @@ class LockerSync : public QObject, public LockerLink {
 
 public:
     using Folder = std::function<std::filesystem::path()>;
-    using TextDone = std::function<void(const std::optional<std::string>& failure)>;
     using LookUpDone = std::function<void(const Answer<GalleryItem>& answer)>;
 
     // The seen keys, by account: the keys this device found in that account's locker at the end of
@@ -50,11 +50,11 @@ public:
     static constexpr std::string_view noGallery = "This server has no gallery.";
     // What the member reads when the locker sent bytes that aren't the item it lists; the same bytes are
     // not fetched again until the next sign-on.
-    static std::string damagedText(std::string_view name) {
-        return "\u201C" + std::string(name) +
-               "\u201D came from your locker damaged, so it wasn't installed. It's fetched again when you "
-               "next "
-               "sign on.";
+    static Sentence damagedText(const OutsideWords& name) {
+        return Sentence::of(
+            "\u201C%1\u201D came from your locker damaged, so it wasn't installed. It's fetched "
+            "again when you next sign on.",
+            {name});
     }
 
     struct Download {
@@ -98,7 +98,7 @@ public:
     const std::vector<LockerItem>& items() const { return items_; }
     int64_t used() const { return used_; }
     int64_t quota() const { return quota_; }
-    const std::optional<std::string>& problem() const { return problem_; }
+    const std::optional<Sentence>& problem() const { return problem_; }
     bool available() const { return available_; }
     bool galleryAvailable() const { return galleryAvailable_; }
     const std::optional<QUrl>& galleryPage() const { return galleryPage_; }
@@ -128,10 +128,10 @@ public:
 
     // The gallery.
     std::optional<GalleryItem> share(const LockerItem& item) const;
-    void shareToGallery(const LockerItem& item, TextDone done);
+    void shareToGallery(const LockerItem& item, RefusalDone done);
     void unshare(const GalleryItem& share);
     void lookUp(const std::string& share, LookUpDone done);
-    void get(const std::string& share, TextDone done);
+    void get(const std::string& share, RefusalDone done);
     // Where a skin share's preview picture is: the page, the share id and "preview.png" as path
     // segments; nothing for a text that is no share id.
     static std::optional<QUrl> previewAddress(const QUrl& page, std::string_view share);
@@ -152,9 +152,10 @@ private:
     using Next = std::function<void()>;
 
     template <class Success>
-    void textRequest(const ClientMessage& message, TextDone done, std::function<void(const Success&)> took);
+    void textRequest(const ClientMessage& message, RefusalDone done,
+                     std::function<void(const Success&)> took);
     void setItems(const std::vector<LockerItem>& items, int64_t used, int64_t quota);
-    void setProblem(const std::optional<std::string>& problem);
+    void setProblem(const std::optional<Sentence>& problem);
     void setRunning(bool running);
     void storeSeen(const std::set<std::string>& keys);
     std::set<std::string> marked() const;
@@ -186,7 +187,7 @@ private:
     std::vector<LockerItem> items_;
     int64_t used_ = 0;
     int64_t quota_ = Locker::quota;
-    std::optional<std::string> problem_;
+    std::optional<Sentence> problem_;
     bool available_ = false;
     bool galleryAvailable_ = false;
     std::optional<QUrl> galleryPage_;

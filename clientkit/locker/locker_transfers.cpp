@@ -177,7 +177,7 @@ void LockerSync::install(const LockerItem& item, Bytes bytes, Next next) {
                 // every sync.
                 self->mismatched_.insert(item.key() + "\n" + item.hash);
                 Log::session().info("locker: " + item.key() + " didn't install: " + outcome.failure);
-                self->setProblem(damagedText(item.name.empty() ? item.id : utf8Of(item.name)));
+                self->setProblem(damagedText(item.name.empty() ? OutsideWords(item.id) : item.name));
                 break;
             case InstallOutcome::Kind::installed:
                 if (skin) {
@@ -207,7 +207,7 @@ void LockerSync::uploadStep(const Upload& upload, uint64_t generation, Next next
         }
         if (reply) {
             if (const auto* error = std::get_if<server::Error>(&*reply)) {
-                self->setProblem(utf8Of(error->message));
+                self->setProblem(Sentence::said(error->message));
                 Log::session().info("locker: " + key + " wasn't taken: " + error->message);
             } else if (const auto* locker = std::get_if<server::LockerMessage>(&*reply)) {
                 self->setItems(locker->items, locker->used, locker->quota);

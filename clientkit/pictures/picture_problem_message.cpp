@@ -3,9 +3,6 @@
 namespace velmorin {
 namespace {
 
-constexpr std::string_view unreadableTail =
-    " isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.";
-
 // The last component of a path, ignoring trailing slashes.
 std::string_view lastComponent(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') {
@@ -17,16 +14,18 @@ std::string_view lastComponent(std::string_view path) {
 
 } // namespace
 
-std::string message(const PictureProblem& problem, std::string_view path) {
+Sentence message(const PictureProblem& problem, std::string_view path) {
     switch (problem.kind()) {
     case PictureProblem::Kind::unreadable:
-        return "\u201C" + std::string(lastComponent(path)) + "\u201D" + std::string(unreadableTail);
+        return Sentence::of(
+            "\u201C%1\u201D isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.",
+            {lastComponent(path)});
     case PictureProblem::Kind::tooBig:
     case PictureProblem::Kind::tooBigSmall:
     case PictureProblem::Kind::tooBigAnimation:
-        return std::string(PictureProblem::description(problem.kind()));
+        break;
     }
-    return std::string(PictureProblem::description(problem.kind()));
+    return Sentence::words(PictureProblem::description(problem.kind()));
 }
 
 } // namespace velmorin

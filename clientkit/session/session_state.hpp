@@ -15,6 +15,7 @@
 #include "protocol/records/rooms/member_invite.hpp"
 #include "protocol/records/rooms/room_people.hpp"
 #include "protocol/records/rooms/wardrobe_item.hpp"
+#include "protocol/records/sentence.hpp"
 #include "protocol/wire/messages/server/account.hpp"
 
 #include <QUuid>
@@ -111,7 +112,7 @@ using ReadMarks = Keeping::KeptMap<std::string, int64_t>;
 // the newest are kept.
 using ChallengeGames = Keeping::KeptMap<std::string, ChallengeGame>;
 // Why rooms ended, by key: the server may close any name it likes.
-using ClosedRooms = Keeping::KeptMap<std::string, std::string>;
+using ClosedRooms = Keeping::KeptMap<std::string, Sentence>;
 // Where the member went from a room key (a walk, the server's rename of a room), and the people lists of
 // rooms by key: the server names the rooms, so the newest are kept.
 using WalkedRooms = Keeping::KeptMap<std::string, std::string>;

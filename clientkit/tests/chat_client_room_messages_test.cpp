@@ -127,7 +127,7 @@ TEST_F(RoomMessagesTest, EventsOfRoomsTheMemberIsNotInChangeNothingButStillSound
     EXPECT_TRUE(client->rooms().rooms().empty());
     EXPECT_TRUE(logs->recorded.empty());
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::roomMessage});
-    EXPECT_EQ(client->rooms().roomClosed().valueOr("elsewhere", ""), "This room was closed.");
+    EXPECT_EQ(client->rooms().roomClosed().valueOr("elsewhere", {}), Sentence::said("This room was closed."));
 }
 
 TEST_F(RoomMessagesTest, ClosingARoomForgetsItAndKeepsTheReason) {
@@ -136,7 +136,7 @@ TEST_F(RoomMessagesTest, ClosingARoomForgetsItAndKeepsTheReason) {
                                    server::RoomClosed{.room = "THE LOBBY", .reason = "The owner closed it."},
                                    server::Said{.room = "The Lobby", .from = "Bob", .text = "anyone?"}});
     EXPECT_TRUE(client->rooms().rooms().empty());
-    EXPECT_EQ(client->rooms().roomClosed().valueOr("the lobby", ""), "The owner closed it.");
+    EXPECT_EQ(client->rooms().roomClosed().valueOr("the lobby", {}), Sentence::said("The owner closed it."));
     // Only the entry line reached the chat log; the line after closing was dropped.
     EXPECT_EQ(logs->recorded.size(), 1U);
 }

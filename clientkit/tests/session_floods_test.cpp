@@ -110,7 +110,7 @@ TEST_F(SessionFloodsTest, RoomsEnteredUnaskedKeepTheNewestAndTheOneAskedFor) {
         closures);
     EXPECT_EQ(rooms.size(), 1U);
     EXPECT_EQ(client->rooms().roomClosed().size(), kept);
-    EXPECT_EQ(client->rooms().roomClosed().valueOr(newest, ""), "gone");
+    EXPECT_EQ(client->rooms().roomClosed().valueOr(newest, {}), Sentence::said("gone"));
 
     flood(
         [](int i) -> ServerMessage {
@@ -134,8 +134,8 @@ TEST_F(SessionFloodsTest, RoomsEnteredUnaskedKeepTheNewestAndTheOneAskedFor) {
     }
     EXPECT_EQ(rejoined, std::set<std::string>{"tea room"});
     EXPECT_EQ(held, std::set<std::string>{"tea room"}) << "a room not rejoined still shows as joined";
-    EXPECT_EQ(client->rooms().roomClosed().valueOr(lowercased(nameOf(closures - 1)), ""),
-              Rooms::signedOffReason);
+    EXPECT_EQ(client->rooms().roomClosed().valueOr(lowercased(nameOf(closures - 1)), {}),
+              Sentence::words(Rooms::signedOffReason));
 }
 
 // With Save chat rooms on, the log follows the rooms kept unasked: each newly kept one while the day's

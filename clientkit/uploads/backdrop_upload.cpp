@@ -52,7 +52,7 @@ BackdropUpload* BackdropUpload::start(Rooms& rooms, Uploads& uploads, const QStr
                     guard->failedToPrepare(message(*problem, path.toStdString()),
                                            std::string(PictureProblem::description(problem->kind())));
                 } else {
-                    guard->failedToPrepare(std::string(unreadableText), std::string(unreadableText));
+                    guard->failedToPrepare(Sentence::words(unreadableText), std::string(unreadableText));
                 }
             },
             Qt::QueuedConnection);
@@ -60,9 +60,9 @@ BackdropUpload* BackdropUpload::start(Rooms& rooms, Uploads& uploads, const QStr
     return upload;
 }
 
-void BackdropUpload::failedToPrepare(const std::string& shown, const std::string& reported) {
+void BackdropUpload::failedToPrepare(const Sentence& shown, const std::string& reported) {
     uploads_.notePictureProblem(reported, std::string(problemLabel));
-    end(Sentence::words(shown));
+    end(shown);
 }
 
 void BackdropUpload::prepared(const QByteArray& bytes) {

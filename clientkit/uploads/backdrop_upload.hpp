@@ -40,7 +40,7 @@ signals:
 private:
     BackdropUpload(Rooms& rooms, Uploads& uploads, QString path, std::string room);
     void prepared(const QByteArray& bytes);
-    void failedToPrepare(const std::string& shown, const std::string& reported);
+    void failedToPrepare(const Sentence& shown, const std::string& reported);
     void end(const std::optional<Sentence>& problem);
 
     Rooms& rooms_;

@@ -8,7 +8,8 @@ namespace {
 
 std::string problemOf(const std::string& members) {
     const auto json = nlohmann::json::parse(R"({"id":"neon","name":"Neon")" + members + "}");
-    return Skins::problem(decodeRecord<SkinManifest>(json)).value_or("");
+    const auto problem = Skins::problem(decodeRecord<SkinManifest>(json));
+    return problem ? problem->sent() : "";
 }
 
 std::string surfaces(const std::string& members) {
@@ -105,6 +106,19 @@ TEST(SkinChecks, ANameIsRefusedForAHiddenScalarAndNeverForItsOwnCharacters) {
     for (const auto& [name, sentence] : names) {
         EXPECT_EQ(problemOf(R"(,"name":")" + name + "\""), sentence) << name;
     }
+}
+
+TEST(SkinChecks, TheManifestsOwnWordsStandAsAPieceInItsProblem) {
+    const auto problem = Skins::problem(
+        decodeRecord<SkinManifest>(nlohmann::json::parse(R"({"id":"velmorin","name":"Neon"})")));
+    ASSERT_TRUE(problem);
+    std::vector<std::string_view> outside;
+    for (const Sentence::Piece& piece : problem->pieces()) {
+        if (piece.outside) {
+            outside.push_back(piece.text);
+        }
+    }
+    EXPECT_EQ(outside, std::vector<std::string_view>{"velmorin"});
 }
 
 TEST(SkinChecks, PathRule) {

@@ -173,12 +173,12 @@ TEST(SoundPacks, ManifestProblems) {
          "The pack has no sounds Velmorin knows. Name them doorOpen, imReceived, and so on."},
     };
     for (const auto& [json, sentence] : cases) {
-        EXPECT_EQ(SoundPacks::problem(manifest(json.c_str())).value_or(""), sentence) << json;
+        EXPECT_EQ(SoundPacks::problem(manifest(json.c_str())).value_or("").sent(), sentence) << json;
     }
     auto notFinite = manifest(R"({"id":"p","name":"P","sounds":{"buzz":"b.wav"}})");
     for (const double volume : {std::numeric_limits<double>::infinity(), std::nan("")}) {
         notFinite.volume = volume;
-        EXPECT_EQ(SoundPacks::problem(notFinite), "The pack's volume is from 0 to 1.");
+        EXPECT_EQ(SoundPacks::problem(notFinite), Sentence("The pack's volume is from 0 to 1."));
     }
 }
 

@@ -269,7 +269,7 @@ TEST_F(ContentPanesTest, RoomActionsReachTheMemberInIt) {
     EXPECT_EQ(actions().back(),
               (AdminAction{.kind = "deleteRoom", .target = "Tabletop", .reason = "Spam <i>room</i>"}));
     ASSERT_TRUE(testing::eventually([&] { return !grace->rooms().roomClosed().empty(); }));
-    EXPECT_EQ(grace->rooms().roomClosed().begin()->second, "Spam <i>room</i>");
+    EXPECT_EQ(grace->rooms().roomClosed().begin()->second, Sentence::said("Spam <i>room</i>"));
     EXPECT_EQ(pane.reason(), "Spam <i>room</i>");
     // The chosen room is gone: the placeholder counts what is left.
     EXPECT_TRUE(pane.rooms().empty());

@@ -398,7 +398,7 @@ TEST_F(PropsSheetTest, AnAnimationStaysAGifAndAnUnreadableFileIsNamedOnlyToTheMe
     const QString text = testing::notAPicture(folder.filePath(".png"));
     sheet->choose(text);
     ASSERT_TRUE(eventually([&] { return sheet->problem().has_value(); }));
-    EXPECT_EQ(*sheet->problem(),
+    EXPECT_EQ(sheet->problem()->sent(),
               "\u201C.png\u201D isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.");
     EXPECT_TRUE(child<QLabel>(*sheet, "propsProblem")->isVisible());
     // The earlier picture stays.
@@ -426,7 +426,7 @@ TEST_F(PropsSheetTest, RefusalsKeepThePictureForAnotherTry) {
     server.wardrobe().answerNext<client::UploadPart>(server::Error{.message = "You have too many pictures."});
     sheet->upload();
     ASSERT_TRUE(eventually([&] { return !sheet->progress(); }));
-    EXPECT_EQ(sheet->problem(), "You have too many pictures.");
+    EXPECT_EQ(sheet->problem(), Sentence::said("You have too many pictures."));
     EXPECT_TRUE(sheet->newProp().has_value());
     EXPECT_TRUE(child<QPushButton>(*sheet, "newPropSave")->isEnabled());
 
@@ -435,7 +435,7 @@ TEST_F(PropsSheetTest, RefusalsKeepThePictureForAnotherTry) {
     // Pressing Save clears the last problem.
     EXPECT_FALSE(sheet->problem());
     ASSERT_TRUE(eventually([&] { return !sheet->progress(); }));
-    EXPECT_EQ(sheet->problem(), "That name is taken.");
+    EXPECT_EQ(sheet->problem(), Sentence::said("That name is taken."));
     EXPECT_TRUE(sheet->newProp().has_value());
 
     child<QPushButton>(*sheet, "newPropSave")->click();

@@ -596,7 +596,8 @@ TEST_F(RoomSheetsTest, Pictures) {
     enter(ada, "Den");
     QPointer<RoomSettingsSheet> settings = openSettings(ada);
     ASSERT_TRUE(eventually([&] { return texts(*settings, "personName").size() == 6; }));
-    SheetLook::showError(settings->errorLine(), "Refused: " + longName + " is not a name the server takes.");
+    SheetLook::showError(settings->errorLine(),
+                         Sentence::of("Refused: %1 is not a name the server takes.", {longName}));
     testing::saveScreenshots(*settings, QStringLiteral("room-settings-sheet"));
     settings->close();
 
@@ -615,7 +616,7 @@ TEST_F(RoomSheetsTest, Pictures) {
     ASSERT_TRUE(eventually([&] { return newRoom->categoryPicker()->count() == 4; }));
     newRoom->nameField().setText(QString::fromStdString(longName));
     newRoom->categoryPicker()->setCurrentIndex(3);
-    SheetLook::showError(newRoom->errorLine(), "There's already a room called " + longName + ".");
+    SheetLook::showError(newRoom->errorLine(), Sentence::of("There's already a room called %1.", {longName}));
     testing::saveScreenshots(*newRoom, QStringLiteral("room-new-room-sheet"));
     newRoom->close();
 

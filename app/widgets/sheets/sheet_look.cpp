@@ -186,10 +186,6 @@ void showError(QLabel& line, const std::optional<Sentence>& error) {
     FailureLine::show(line, error);
 }
 
-void showError(QLabel& line, const std::optional<std::string>& error) {
-    FailureLine::show(line, error ? std::optional(Sentence::said(*error)) : std::nullopt);
-}
-
 void showError(QLabel& line, std::nullopt_t) {
     FailureLine::show(line, std::optional<Sentence>());
 }

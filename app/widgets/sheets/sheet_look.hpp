@@ -84,8 +84,6 @@ void clear(QLayout& layout);
 // A refusal in red caption type, hidden while it has no text.
 QLabel* errorLine(QWidget* parent = nullptr);
 void showError(QLabel& line, const std::optional<Sentence>& error);
-// Outside words the sheet was given as they came (a file's problem, the locker's): one piece.
-void showError(QLabel& line, const std::optional<std::string>& error);
 void showError(QLabel& line, std::nullopt_t);
 // A refusal of what the sheet sent, in its error line; the keys go back to the field to put right (a
 // wrong password), its text selected, unless the member is typing in a field of the sheet: the action

@@ -25,10 +25,13 @@ namespace ExactCopy {
 // a name among the app's words is isolated, a message's body takes its paragraph's direction.
 void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
             OutsideText::Isolation isolation = OutsideText::Isolation::none);
+void insert(QTextCursor& cursor, const OutsideWords& text, const QTextCharFormat& format,
+            OutsideText::Isolation isolation = OutsideText::Isolation::none);
 // Writes outside text that stands on a line among the app's words (a sender's name): as a line shows
 // it, isolated, and cut where it would pass `widest` pixels in the format's font, with an ellipsis that
 // copies as the rest.
 void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest);
+void insertLine(QTextCursor& cursor, const OutsideWords& text, const QTextCharFormat& format, qreal widest);
 // The same measured in `font`, for a format that gives only what it changes of the document's font.
 void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest,
                 const QFont& font);

@@ -4,6 +4,7 @@
 #include "app/widgets/controls/prefilled_field.hpp"
 #include "app/widgets/pictures/emoji_picture.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
+#include "app/widgets/text/exact_copy.hpp"
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
@@ -19,10 +20,14 @@
 #include <QGuiApplication>
 
 namespace velmorin::OutsideText {
+namespace {
 
+// As sent: only ever handed on to a call here that shapes it, or to a copy.
 QString sent(const OutsideWords& text) {
     return qs(utf8Of(text));
 }
+
+} // namespace
 
 const std::string& bytes(const OutsideWords& text) {
     return utf8Of(text);
@@ -144,6 +149,18 @@ QString shown(const OutsideWords& text) {
 }
 
 } // namespace velmorin::EmojiPicture
+
+namespace velmorin::ExactCopy {
+
+void insert(QTextCursor& cursor, const OutsideWords& text, const QTextCharFormat& format,
+            OutsideText::Isolation isolation) {
+    insert(cursor, OutsideText::sent(text), format, isolation);
+}
+void insertLine(QTextCursor& cursor, const OutsideWords& text, const QTextCharFormat& format, qreal widest) {
+    insertLine(cursor, OutsideText::sent(text), format, widest);
+}
+
+} // namespace velmorin::ExactCopy
 
 namespace velmorin::SheetLook {
 

@@ -28,9 +28,6 @@ requires std::derived_from<T, OutsideWords> QString qs(const T&)
 
 namespace velmorin::OutsideText {
 
-// Outside text exactly as it was sent, for a place that keeps it rather than shows it: a field the member
-// edits, a value a list is searched or sorted by, a copy. What shows it takes its shape (outside_text.hpp).
-QString sent(const OutsideWords& text);
 // Its UTF-8, for the window's logic and never for a widget: a key a row is found or sorted by, a name
 // compared or passed back to the session. What shows it takes its shape.
 const std::string& bytes(const OutsideWords& text);

@@ -16,9 +16,9 @@
 //     `PlainByDefault::setOutsideText`/`setCutText` or `SheetLook::outsideLabel` in a label (a copy gives
 //     what was sent; `setShownText` for a text a window already shaped, a sentence fitted to a
 //     width), `PlainText::title`/`command` in a title or a menu, `PlainByDefault::showTip` in a
-//     tooltip, and `OutsideText::sent` only where it is kept rather than shown (a field the member
-//     edits, a value a list is found or sorted by), `OutsideText::bytes` for the window's logic (a key,
-//     a comparison, a name passed back to the session).
+//     tooltip, `ExactCopy::insert` in a text view, `OutsideText::itemText` in a model's item,
+//     `PrefilledField::prefill` in a field the member edits, and `OutsideText::bytes` for the window's
+//     logic (a key, a comparison, a name passed back to the session).
 //
 // OutsideWords holds its bytes to itself: no std::string, string view or QString comes out of it but
 // through these calls (outside_words_text.cpp is the one file of the application built to read them),

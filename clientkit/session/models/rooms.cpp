@@ -28,7 +28,7 @@ bool leaveEveryRoom(RoomsState& state) {
         return false;
     }
     for (const auto& [key, room] : state.rooms) {
-        state.roomClosed.put(key, std::string(Rooms::signedOffReason));
+        state.roomClosed.put(key, Sentence::words(Rooms::signedOffReason));
     }
     state.rooms.clear();
     return true;
@@ -318,7 +318,7 @@ void Rooms::apply(const server::RoomClosed& message) {
     const std::string key = lowercased(message.room);
     forgetRoom(key);
     state_.unaskedRooms.answered(key);
-    closeRoom(key, utf8Of(message.reason));
+    closeRoom(key, Sentence::said(message.reason));
     Log::session().info("left " + message.room + ": " + message.reason);
 }
 
@@ -377,7 +377,7 @@ void Rooms::apply(const server::Wardrobe& message) {
     setWardrobe(message.items);
 }
 
-void Rooms::closeRoom(const std::string& key, std::optional<std::string> reason) {
+void Rooms::closeRoom(const std::string& key, std::optional<Sentence> reason) {
     if (!reason) {
         if (state_.roomClosed.erase(key)) {
             emit roomClosedChanged();
@@ -841,7 +841,7 @@ void Rooms::join(const std::string& room, JoinDone done) {
             state_.unaskedRooms.answered(key);
         }
         if (refusal && !state_.rooms.contains(key)) {
-            closeRoom(key, refusal->sent());
+            closeRoom(key, *refusal);
         }
         if (done) {
             done(refusal);
@@ -873,7 +873,7 @@ void Rooms::rejoin() {
     }
     for (const std::string& key : unasked) {
         forgetRoom(key);
-        closeRoom(key, std::string(signedOffReason));
+        closeRoom(key, Sentence::words(signedOffReason));
     }
 }
 

@@ -285,7 +285,7 @@ private:
         assign(&State::topicCategories, value, &Rooms::topicCategoriesChanged);
     }
     // The reason the room under `key` ended, or none; announced when it changed.
-    void closeRoom(const std::string& key, std::optional<std::string> reason);
+    void closeRoom(const std::string& key, std::optional<Sentence> reason);
     // The sign-off took the member out of every room: the rooms went and each has a reason.
     void everyRoomLeft();
     // What a change of a joined room touched, for its announcement.

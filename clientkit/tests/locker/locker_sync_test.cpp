@@ -184,7 +184,7 @@ TEST_F(LockerSyncTest, AnUploadSendsItsPartsInTurnUnderOneIDAndARefusalStopsIt) 
     answer(server::Error{.message = "Your locker is full."});
     ASSERT_TRUE(eventually([&] { return device.idle(); }));
     EXPECT_EQ(held.size(), 2U);
-    EXPECT_EQ(device.locker->problem(), "Your locker is full.");
+    EXPECT_EQ(device.locker->problem(), Sentence::said("Your locker is full."));
     // Still installed here since: the next sync tries again, and an install clears the problem.
     EXPECT_EQ(device.defaults->strings(LockerSync::installedKey), (std::vector<std::string>{"sounds/rain"}));
     device.locker->installed(Locker::sounds, "rain");

@@ -203,7 +203,7 @@ TEST_F(LockerTwoDevices, AGalleryShareGoesIntoAnotherMembersLockerAndOntoTheirCo
     desk.installSkin(testing::skinPackage("aurora", "Aurora"));
     ASSERT_TRUE(eventually([&] { return held("skin/aurora") && desk.idle(); }));
 
-    std::optional<std::optional<std::string>> shared;
+    std::optional<std::optional<Sentence>> shared;
     desk.locker->shareToGallery(*held("skin/aurora"), [&](const auto& failure) { shared = failure; });
     ASSERT_TRUE(eventually([&] { return shared.has_value(); }));
     EXPECT_EQ(*shared, std::nullopt);
@@ -227,7 +227,7 @@ TEST_F(LockerTwoDevices, AGalleryShareGoesIntoAnotherMembersLockerAndOntoTheirCo
     ASSERT_TRUE(eventually([&] { return missing.has_value(); }));
     EXPECT_EQ(*missing, (Answer<GalleryItem>(Refusal::said("That share isn't in the gallery."))));
 
-    std::optional<std::optional<std::string>> got;
+    std::optional<std::optional<Sentence>> got;
     other.locker->get(id, [&](const auto& failure) { got = failure; });
     ASSERT_TRUE(eventually([&] { return got.has_value(); }));
     EXPECT_EQ(*got, std::nullopt);
@@ -244,7 +244,7 @@ TEST_F(LockerTwoDevices, GalleryRequestsWhoseAnswerIsLostEndOnce) {
     ASSERT_TRUE(eventually([&] { return desk.locker->galleryAvailable(); }));
     server.setStalled(true);
     int gets = 0;
-    std::optional<std::string> getFailure;
+    std::optional<Sentence> getFailure;
     desk.locker->get("abcdefgh", [&](const auto& failure) {
         ++gets;
         getFailure = failure;
@@ -263,7 +263,7 @@ TEST_F(LockerTwoDevices, GalleryRequestsWhoseAnswerIsLostEndOnce) {
 
     // Without a session nothing is sent and the answers come at once.
     desk.client->signOff();
-    std::optional<std::string> shareFailure;
+    std::optional<Sentence> shareFailure;
     desk.locker->shareToGallery(LockerItem{.kind = "skin", .id = "aurora"},
                                 [&](const auto& failure) { shareFailure = failure; });
     EXPECT_EQ(shareFailure, "You're not signed on.");

@@ -106,7 +106,7 @@ TEST(BackdropImage, AFileThatIsNoPictureIsUnreadableAndNamed) {
         FAIL() << "a text file was prepared";
     } catch (const PictureProblem& problem) {
         EXPECT_EQ(problem.kind(), Kind::unreadable);
-        EXPECT_EQ(message(problem, path.toStdString()).substr(0, 16), "\u201Cletter.png\u201D");
+        EXPECT_EQ(message(problem, path.toStdString()).sent().substr(0, 16), "\u201Cletter.png\u201D");
     }
     EXPECT_EQ(problemOf([&] { BackdropImage::prepareProp(PictureSource::file(path)); }), Kind::unreadable);
     EXPECT_EQ(problemOf([&] { BackdropImage::prepareIcon(PictureSource::file(path), QRectF(0, 0, 10, 10)); }),

@@ -156,19 +156,19 @@ std::optional<std::string> Skins::problem(const SkinSurface& surface, double min
     return std::nullopt;
 }
 
-std::optional<std::string> Skins::problem(const SkinManifest& manifest) {
+std::optional<Sentence> Skins::problem(const SkinManifest& manifest) {
     if (auto sentence = formatProblem(manifest.format)) {
-        return sentence;
+        return Sentence::words(*sentence);
     }
     if (!Appearance::isID(manifest.id)) {
         return "The skin's id is lowercase letters, digits, and dashes, up to 32.";
     }
     if (manifest.id == "velmorin") {
-        return ("The id " + packages::quoted(manifest.id) + " is Velmorin's own.").sent();
+        return "The id " + packages::quoted(manifest.id) + " is Velmorin's own.";
     }
     if (auto sentence =
             packages::identityTextProblem("The skin's", manifest.name, manifest.author, manifest.version)) {
-        return sentence;
+        return Sentence::words(*sentence);
     }
     if (manifest.colorway) {
         const auto colorway = manifest.colorway->colorway();
@@ -176,7 +176,7 @@ std::optional<std::string> Skins::problem(const SkinManifest& manifest) {
             return "Its colorway needs a light palette, a dark one, or both.";
         }
         if (const auto problem = Colorway::problem(*colorway)) {
-            return "Its colorway: " + *problem;
+            return Sentence::words("Its colorway: " + *problem);
         }
     }
     if (manifest.fonts) {
@@ -187,10 +187,11 @@ std::optional<std::string> Skins::problem(const SkinManifest& manifest) {
                 continue;
             }
             if (!isPath((*font)->file, "fonts", fontExtensions)) {
-                return "The " + std::string(name) + " font is a .ttf or .otf file in fonts/.";
+                return Sentence::words("The " + std::string(name) +
+                                       " font is a .ttf or .otf file in fonts/.");
             }
             if (!absentOrInRange((*font)->size, 8, 32)) {
-                return "The " + std::string(name) + " font's size is from 8 to 32.";
+                return Sentence::words("The " + std::string(name) + " font's size is from 8 to 32.");
             }
         }
     }
@@ -201,7 +202,7 @@ std::optional<std::string> Skins::problem(const SkinManifest& manifest) {
         for (const Surface kind : allWords<Surface>()) {
             if (const auto surface = manifest.surface(kind)) {
                 if (const auto clause = problem(*surface, minimumContrast(kind))) {
-                    return std::string(wordOf(kind)) + ": " + *clause;
+                    return Sentence::words(std::string(wordOf(kind)) + ": " + *clause);
                 }
             }
         }
@@ -222,17 +223,17 @@ std::optional<std::string> Skins::problem(const SkinManifest& manifest) {
                 continue;
             }
             if (!isPath((*cursor)->image, "images", imageExtensions)) {
-                return "The " + std::string(name) + " cursor is an image in images/.";
+                return Sentence::words("The " + std::string(name) + " cursor is an image in images/.");
             }
             if (!absentOrInRange((*cursor)->x, 0, 127) || !absentOrInRange((*cursor)->y, 0, 127)) {
-                return "The " + std::string(name) + " cursor's hot spot is from 0 to 127.";
+                return Sentence::words("The " + std::string(name) + " cursor's hot spot is from 0 to 127.");
             }
         }
     }
     if (const auto& icons = manifest.statusIcons) {
         for (const auto& [name, path] : icons->all()) {
             if (path && !isPath(*path, "images", imageExtensions)) {
-                return "The " + std::string(name) + " icon is an image in images/.";
+                return Sentence::words("The " + std::string(name) + " icon is an image in images/.");
             }
         }
     }

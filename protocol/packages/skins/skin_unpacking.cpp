@@ -142,7 +142,7 @@ Skins::Unpacked Skins::unpack(ByteView package) {
         failSkin("skin.json isn't readable. It needs an id and a name.");
     }
     if (auto sentence = problem(*manifest)) {
-        failSkin(Sentence::words(*sentence));
+        failSkin(std::move(*sentence));
     }
 
     std::map<std::string, const Bytes*> rootFiles;

@@ -62,7 +62,7 @@ struct Skins {
 
     // Checks; each returns the first problem as a sentence, or nothing.
     static std::optional<std::string> formatProblem(std::optional<int64_t> format);
-    static std::optional<std::string> problem(const SkinManifest& manifest);
+    static std::optional<Sentence> problem(const SkinManifest& manifest);
     // The clause for one surface, starting with a lower-case word.
     static std::optional<std::string> problem(const SkinSurface& surface, double minimum);
     static bool isPath(std::string_view path, std::string_view folder,

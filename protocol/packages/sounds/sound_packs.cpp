@@ -133,11 +133,8 @@ std::optional<Sentence> manifestProblem(const SoundPackManifest& manifest) {
 
 } // namespace
 
-std::optional<std::string> SoundPacks::problem(const SoundPackManifest& manifest) {
-    if (auto sentence = manifestProblem(manifest)) {
-        return sentence->sent();
-    }
-    return std::nullopt;
+std::optional<Sentence> SoundPacks::problem(const SoundPackManifest& manifest) {
+    return manifestProblem(manifest);
 }
 
 SoundPacks::Unpacked SoundPacks::unpack(const std::vector<Zip::File>& entries) {

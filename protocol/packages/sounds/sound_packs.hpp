@@ -43,7 +43,7 @@ struct SoundPacks {
     static bool isFileName(std::string_view name);
     static std::string id(std::string_view forFolder);
     static std::optional<Format> format(ByteView data);
-    static std::optional<std::string> problem(const SoundPackManifest& manifest);
+    static std::optional<Sentence> problem(const SoundPackManifest& manifest);
     // "pack.json" as an installed pack keeps it, and read back: nothing when it is not a manifest.
     static std::string manifestText(const SoundPackManifest& manifest);
     static std::optional<SoundPackManifest> readManifest(ByteView data);
