@@ -47,6 +47,20 @@ std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked
     return rows;
 }
 
+std::optional<std::string_view> unblockNotYet(const BlockedMember* chosen) {
+    if (chosen == nullptr) {
+        return "Choose a name in the list to unblock it.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> sendReportNotYet(bool sending) {
+    if (sending) {
+        return workingText;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string_view> changePasswordNotYet(const PasswordChange& input) {
     if (input.working) {
         return workingText;
@@ -267,6 +281,13 @@ std::optional<std::string> typedName(const std::string& name) {
         return std::nullopt;
     }
     return trimmed;
+}
+
+std::optional<std::string_view> addNameNotYet(const std::string& name) {
+    if (!typedName(name)) {
+        return "Type a screen name or Vel # to add it.";
+    }
+    return std::nullopt;
 }
 
 std::string allowanceText(int64_t remaining, int64_t refillsAtMs) {

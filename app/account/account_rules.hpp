@@ -28,6 +28,8 @@ Sentence signedOnAs(const std::string& screenName, std::optional<int64_t> number
 // first spelling the server gave and its number. An unblock names only a name and lifts every spelling
 // of it, so a second row of another spelling would say it lifts less than it does.
 std::vector<BlockedMember> blockedRows(const std::vector<BlockedMember>& blocked);
+// Why "Unblock" is grey: no name chosen in the list.
+std::optional<std::string_view> unblockNotYet(const BlockedMember* chosen);
 
 // Password change and account deletion. Texts are tested as typed, never trimmed.
 inline constexpr std::size_t shortestPassword = 6;
@@ -100,6 +102,8 @@ Sentence evidenceToggleText(std::size_t lines, const std::string& source);
 int evidencePreviewHeight(std::size_t lines);
 // A block is asked for after an accepted report only with the toggle on and no block in place.
 bool blocksAfterReport(bool alsoBlock, bool alreadyBlocked);
+// Why "Send Report" is grey: the report is on its way and its answer not in.
+std::optional<std::string_view> sendReportNotYet(bool sending);
 
 // Buddy requests and the operators' notice.
 std::string buddyRequestText(const BuddyRequest& request);
@@ -133,6 +137,8 @@ std::vector<std::string> visibleToSuggestions(const std::map<std::string, Presen
                                               const std::function<bool(const std::string&)>& isHost);
 // The typed name without blanks at its ends; nothing when nothing is left.
 std::optional<std::string> typedName(const std::string& name);
+// Why "Add" beside a name field is grey: no name typed.
+std::optional<std::string_view> addNameNotYet(const std::string& name);
 
 // Invites.
 std::string allowanceText(int64_t remaining, int64_t refillsAtMs);

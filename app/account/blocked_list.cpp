@@ -2,6 +2,7 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/layout/popup_placement.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
@@ -213,8 +214,10 @@ BlockedList::BlockedList(BuddyList& buddyList, QWidget* parent)
     nobody_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(nobody_);
 
-    auto* line = new QHBoxLayout(rows_);
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* rowsColumn = new QVBoxLayout(rows_);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout;
+    rowsColumn->addLayout(line);
     auto* view = new BlockedRowsView;
     list_ = view;
     list_->setObjectName("blockedList");
@@ -231,15 +234,17 @@ BlockedList::BlockedList(BuddyList& buddyList, QWidget* parent)
     line->addWidget(list_, 1);
     auto* side = new QVBoxLayout;
     unblock_->setObjectName("unblock");
-    unblock_->setEnabled(false);
     side->addWidget(unblock_);
     side->addStretch(1);
     line->addLayout(side);
+    // Under the list and its button, where it has the pane's width to read in.
+    unblockNotYet_ = GreyReason::line();
+    rowsColumn->addWidget(unblockNotYet_);
     column->addWidget(rows_);
 
     connect(unblock_, &QPushButton::clicked, this, &BlockedList::unblockChosen);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { unblock_->setEnabled(chosen() != nullptr); });
+            &BlockedList::showUnblockable);
     connect(&buddyList_, &BuddyList::blockedChanged, this, &BlockedList::showBlocked);
     showBlocked();
 }
@@ -267,8 +272,12 @@ void BlockedList::showBlocked() {
         list_->selectionModel()->setCurrentIndex(again, QItemSelectionModel::ClearAndSelect);
         list_->scrollTo(again);
     }
-    unblock_->setEnabled(chosen() != nullptr);
+    showUnblockable();
     list_->updateGeometry();
+}
+
+void BlockedList::showUnblockable() {
+    GreyReason::apply(*unblock_, *unblockNotYet_, AccountRules::unblockNotYet(chosen()));
 }
 
 void BlockedList::unblockChosen() {

@@ -30,6 +30,7 @@ private:
     const BlockedMember* chosen() const;
     void unblockChosen();
     void openMenu(QPoint at);
+    void showUnblockable();
 
     BuddyList& buddyList_;
     BlockedListModel* model_;
@@ -37,6 +38,7 @@ private:
     QWidget* rows_;
     QListView* list_;
     QPushButton* unblock_;
+    QLabel* unblockNotYet_;
 };
 
 } // namespace velmorin

@@ -2,6 +2,7 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
@@ -190,6 +191,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     column->addWidget(error_);
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Send Report"), "sendReport");
     action_ = buttons.action;
+    notYet_ = buttons.notYet;
     column->addLayout(buttons.row);
     outer->addWidget(form_);
     action_->setDefault(true);
@@ -215,32 +217,33 @@ void ReportSheet::retarget(ReportTarget target) {
 
 void ReportSheet::send() {
     sending_ = true;
-    action_->setEnabled(false);
+    GreyReason::apply(*action_, *notYet_, AccountRules::sendReportNotYet(sending_));
     SheetLook::showError(*error_, std::nullopt);
     const bool withEvidence = includeMessages_ != nullptr && includeMessages_->isChecked();
     QPointer<ReportSheet> self(this);
-    operators_.report(target_.name, static_cast<ReportReason>(reason_->currentData().toInt()),
-                      note_->toPlainText().trimmed().toStdString(),
-                      withEvidence ? target_.evidence : std::vector<ReportedLine>{}, target_.room,
-                      std::nullopt, [self](const std::optional<Sentence>& error) {
-                          if (!self) {
-                              return;
-                          }
-                          self->sending_ = false;
-                          self->action_->setEnabled(true);
-                          if (error) {
-                              SheetLook::showError(*self->error_, error);
-                              return;
-                          }
-                          // Asked for only now that the report is in, with the toggle on and no block yet.
-                          const bool wanted = self->alsoBlock_ != nullptr && self->alsoBlock_->isChecked();
-                          const bool block = AccountRules::blocksAfterReport(
-                              wanted, self->buddies_.isBlocked(self->target_.name));
-                          if (block) {
-                              self->buddies_.block(self->target_.name);
-                          }
-                          self->showThanks(block);
-                      });
+    operators_.report(
+        target_.name, static_cast<ReportReason>(reason_->currentData().toInt()),
+        note_->toPlainText().trimmed().toStdString(),
+        withEvidence ? target_.evidence : std::vector<ReportedLine>{}, target_.room, std::nullopt,
+        [self](const std::optional<Sentence>& error) {
+            if (!self) {
+                return;
+            }
+            self->sending_ = false;
+            GreyReason::apply(*self->action_, *self->notYet_, AccountRules::sendReportNotYet(self->sending_));
+            if (error) {
+                SheetLook::showError(*self->error_, error);
+                return;
+            }
+            // Asked for only now that the report is in, with the toggle on and no block yet.
+            const bool wanted = self->alsoBlock_ != nullptr && self->alsoBlock_->isChecked();
+            const bool block =
+                AccountRules::blocksAfterReport(wanted, self->buddies_.isBlocked(self->target_.name));
+            if (block) {
+                self->buddies_.block(self->target_.name);
+            }
+            self->showThanks(block);
+        });
 }
 
 void ReportSheet::showThanks(bool blocked) {

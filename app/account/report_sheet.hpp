@@ -45,6 +45,7 @@ private:
     QCheckBox* alsoBlock_ = nullptr;
     QLabel* error_;
     QPushButton* action_;
+    QLabel* notYet_;
     bool sending_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "app/account/visible_to_sheet.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/return_key.hpp"
 #include "app/widgets/pictures/avatar_icon.hpp"
 #include "app/widgets/pictures/emoji_picture.hpp"
@@ -75,12 +76,16 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     add_->setAutoDefault(false);
     addRow->addWidget(add_);
     column->addLayout(addRow);
+    addNotYet_ = GreyReason::line();
+    addNotYet_->setAlignment(Qt::AlignTrailing);
+    column->addWidget(addNotYet_);
     TextStyles::give(*problem_, TextRole::callout);
     column->addWidget(problem_);
     QPushButton* done = SheetLook::addDoneRow(*this, *column);
 
-    connect(name_, &QLineEdit::textChanged, this,
-            [this] { add_->setEnabled(AccountRules::typedName(name_->text().toStdString()).has_value()); });
+    connect(name_, &QLineEdit::textChanged, this, [this] {
+        GreyReason::apply(*add_, *addNotYet_, AccountRules::addNameNotYet(name_->text().toStdString()));
+    });
     ReturnKey::runs(*name_, [this] { add(); });
     connect(add_, &QPushButton::clicked, this, &VisibleToSheet::add);
     connect(&account_, &Account::invisibleChanged, this,
@@ -93,7 +98,7 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     connect(&buddies_, &BuddyList::buddyChanged, this, &VisibleToSheet::showSuggestions);
     connect(&operators_, &Operators::hostChanged, this, &VisibleToSheet::showSuggestions);
     invisible_->setChecked(account_.invisible());
-    add_->setEnabled(false);
+    GreyReason::apply(*add_, *addNotYet_, AccountRules::addNameNotYet(name_->text().toStdString()));
     showList();
     showSuggestions();
     done->setDefault(true);

@@ -41,6 +41,7 @@ private:
     QLineEdit* name_;
     QPushButton* buddiesMenu_;
     QPushButton* add_;
+    QLabel* addNotYet_;
     QLabel* problem_;
 };
 

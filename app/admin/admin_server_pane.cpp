@@ -8,6 +8,7 @@
 #include "app/platform/desktop_calls.hpp"
 #include "app/widgets/colour/rich_text_ink.hpp"
 #include "app/widgets/controls/busy_spinner.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/desktop/secret_clipboard.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
@@ -132,6 +133,14 @@ QPushButton* button(const QString& title, const QString& name) {
     auto* made = new QPushButton(title);
     made->setObjectName(name);
     return made;
+}
+
+// Why the button of the row above is grey, under it: beside it, it would widen the pane by its words.
+QLabel* notYetLine(QVBoxLayout& lines) {
+    QLabel* line = GreyReason::line();
+    line->setAlignment(Qt::AlignTrailing);
+    lines.addWidget(line);
+    return line;
 }
 
 QComboBox* picker(const std::vector<AdminServerRules::Choice>& choices, const std::string& value,
@@ -492,6 +501,7 @@ QWidget* AdminServerPane::welcomeMessage(const AdminServerInfo&) {
             [this] { run(AdminServerRules::textAction(AdminActionKind::setMotd, editors_.motd)); });
     row->addWidget(saveMotd_);
     lines->addLayout(row);
+    saveMotdNotYet_ = notYetLine(*lines);
     return box(QStringLiteral("Welcome message"), lines);
 }
 
@@ -540,6 +550,7 @@ QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
             [this] { run(AdminServerRules::textAction(AdminActionKind::setRules, editors_.rules)); });
     row->addWidget(saveRules_);
     lines->addLayout(row);
+    saveRulesNotYet_ = notYetLine(*lines);
     return box(QStringLiteral("House rules"), lines);
 }
 
@@ -564,6 +575,7 @@ QWidget* AdminServerPane::welcomeIM(const AdminServerInfo&) {
     });
     row->addWidget(saveHostWelcome_);
     lines->addLayout(row);
+    saveHostWelcomeNotYet_ = notYetLine(*lines);
     QGroupBox* group =
         box(PlainText::command(AdminServerRules::hostWelcomeTitle(models_.operators.host())), lines);
     group->setObjectName("welcomeIM");
@@ -581,6 +593,7 @@ QWidget* AdminServerPane::announcementBox(const AdminServerInfo& info) {
     connect(announce_, &QPushButton::clicked, this, &AdminServerPane::confirmAnnouncement);
     row->addWidget(announce_);
     lines->addLayout(row);
+    announceNotYet_ = notYetLine(*lines);
     return box(QStringLiteral("Announcement to everyone online"), lines);
 }
 
@@ -618,18 +631,16 @@ void AdminServerPane::updateButtons() {
     if (!info_) {
         return;
     }
-    if (saveMotd_) {
-        saveMotd_->setEnabled(AdminServerRules::canSaveMotd(editors_.motd, *info_));
-    }
-    if (saveRules_) {
-        saveRules_->setEnabled(AdminServerRules::canSaveRules(editors_.rules, *info_));
-    }
-    if (saveHostWelcome_) {
-        saveHostWelcome_->setEnabled(AdminServerRules::canSaveHostWelcome(editors_.hostWelcome, *info_));
-    }
-    if (announce_) {
-        announce_->setEnabled(AdminServerRules::canAnnounce(announcement_));
-    }
+    const auto apply = [](QPushButton* button, QLabel* line, std::optional<std::string_view> why) {
+        if (button != nullptr && line != nullptr) {
+            GreyReason::apply(*button, *line, why);
+        }
+    };
+    apply(saveMotd_, saveMotdNotYet_, AdminServerRules::saveMotdNotYet(editors_.motd, *info_));
+    apply(saveRules_, saveRulesNotYet_, AdminServerRules::saveRulesNotYet(editors_.rules, *info_));
+    apply(saveHostWelcome_, saveHostWelcomeNotYet_,
+          AdminServerRules::saveHostWelcomeNotYet(editors_.hostWelcome, *info_));
+    apply(announce_, announceNotYet_, AdminServerRules::announceNotYet(announcement_));
 }
 
 void AdminServerPane::run(AdminAction action, std::string* emptied) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+class QLabel;
 class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -63,6 +64,11 @@ private:
     QPointer<QPushButton> saveRules_;
     QPointer<QPushButton> saveHostWelcome_;
     QPointer<QPushButton> announce_;
+    // Why each of the buttons above is grey, beside it.
+    QPointer<QLabel> saveMotdNotYet_;
+    QPointer<QLabel> saveRulesNotYet_;
+    QPointer<QLabel> saveHostWelcomeNotYet_;
+    QPointer<QLabel> announceNotYet_;
     QPointer<QMessageBox> confirmation_;
 };
 

@@ -141,20 +141,64 @@ Editors fromPreview(const std::optional<AdminServerInfo>& preview) {
             .hostWelcome = OutsideText::bytesOr(preview->hostWelcome)};
 }
 
+namespace {
+
+constexpr std::string_view unchangedText = "No change to save.";
+
+} // namespace
+
+std::optional<std::string_view> saveMotdNotYet(const std::string& motd, const AdminServerInfo& info) {
+    if (motd.empty()) {
+        return "Type a welcome message to save it.";
+    }
+    if (motd == info.motd) {
+        return unchangedText;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> saveRulesNotYet(const std::string& rules, const AdminServerInfo& info) {
+    if (trimmedWhiteSpace(rules).empty()) {
+        return "Type the house rules to save them.";
+    }
+    if (info.rules && rules == *info.rules) {
+        return unchangedText;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> saveHostWelcomeNotYet(const std::string& hostWelcome,
+                                                      const AdminServerInfo& info) {
+    if (trimmedWhiteSpace(hostWelcome).empty()) {
+        return "Type a welcome IM to save it.";
+    }
+    if (info.hostWelcome == hostWelcome) {
+        return unchangedText;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> announceNotYet(const std::string& announcement) {
+    if (announcement.empty()) {
+        return "Type an announcement to send it.";
+    }
+    return std::nullopt;
+}
+
 bool canSaveMotd(const std::string& motd, const AdminServerInfo& info) {
-    return !motd.empty() && motd != info.motd;
+    return !saveMotdNotYet(motd, info);
 }
 
 bool canSaveRules(const std::string& rules, const AdminServerInfo& info) {
-    return !(info.rules && rules == *info.rules) && !trimmedWhiteSpace(rules).empty();
+    return !saveRulesNotYet(rules, info);
 }
 
 bool canSaveHostWelcome(const std::string& hostWelcome, const AdminServerInfo& info) {
-    return info.hostWelcome != hostWelcome && !trimmedWhiteSpace(hostWelcome).empty();
+    return !saveHostWelcomeNotYet(hostWelcome, info);
 }
 
 bool canAnnounce(const std::string& announcement) {
-    return !announcement.empty();
+    return !announceNotYet(announcement);
 }
 
 std::vector<Choice> approvalChoices(const AdminServerInfo& info) {

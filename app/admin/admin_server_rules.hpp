@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,12 @@ bool canSaveMotd(const std::string& motd, const AdminServerInfo& info);
 bool canSaveRules(const std::string& rules, const AdminServerInfo& info);
 bool canSaveHostWelcome(const std::string& hostWelcome, const AdminServerInfo& info);
 bool canAnnounce(const std::string& announcement);
+// Why each Save, and Announce, is grey (nothing typed, or what the server has already), or nothing.
+std::optional<std::string_view> saveMotdNotYet(const std::string& motd, const AdminServerInfo& info);
+std::optional<std::string_view> saveRulesNotYet(const std::string& rules, const AdminServerInfo& info);
+std::optional<std::string_view> saveHostWelcomeNotYet(const std::string& hostWelcome,
+                                                      const AdminServerInfo& info);
+std::optional<std::string_view> announceNotYet(const std::string& announcement);
 
 // A picker's choices: the value it sends and the text it shows.
 struct Choice {

@@ -129,4 +129,14 @@ std::optional<std::string> reply(const std::string& draft) {
     return text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
 }
 
+std::optional<std::string_view> sendNotYet(const std::string& draft, bool sending) {
+    if (sending) {
+        return "Sending\u2026";
+    }
+    if (!draft.empty() && !reply(draft)) {
+        return "Type something besides spaces to send it.";
+    }
+    return std::nullopt;
+}
+
 } // namespace velmorin::HostChatRules

@@ -42,5 +42,8 @@ inline constexpr std::string_view reconnecting = "Reconnecting\u2026 You can rep
 std::string messageTime(int64_t atMilliseconds, std::string_view locale);
 // The reply as sent: without white space at either end; none when nothing is left.
 std::optional<std::string> reply(const std::string& draft);
+// Why Send is grey beside a draft that has something in it: the reply is on its way, or there is
+// nothing but white space to send. An empty draft's reason is the field's own prompt.
+std::optional<std::string_view> sendNotYet(const std::string& draft, bool sending);
 
 } // namespace velmorin::HostChatRules

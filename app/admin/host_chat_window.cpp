@@ -171,9 +171,14 @@ ChatLine HostChatWindow::lineOf(const HostMessage& message, const OutsideWords& 
 
 void HostChatWindow::refreshButton() {
     // The draft stays editable while signed off, as every compose field's does: only Send waits.
-    GreyReason::show(*reason_, away_);
-    send_->setEnabled(!away_ && !sending_ &&
-                      HostChatRules::reply(field_->exactText().toStdString()).has_value());
+    const std::string draft = field_->exactText().toStdString();
+    std::optional<Sentence> why = away_;
+    if (!why) {
+        if (const std::optional<std::string_view> notYet = HostChatRules::sendNotYet(draft, sending_)) {
+            why = Sentence::words(*notYet);
+        }
+    }
+    GreyReason::apply(*send_, *reason_, why, field_->placeholderText(), draft.empty());
 }
 
 void HostChatWindow::sessionEnded(Ending how) {

@@ -10,6 +10,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/empty_state.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/desktop/secret_clipboard.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sizes/face_sizes.hpp"
@@ -281,15 +282,20 @@ QWidget* AdminRoomsPane::makeDetail() {
     newOwnerField_->setPlaceholderText(QStringLiteral("New owner (name or #)"));
     handOver_ = new QPushButton(QStringLiteral("Hand Over"));
     handOver_->setObjectName("handOver");
-    handOver_->setEnabled(false);
-    connect(newOwnerField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    handOverNotYet_ = GreyReason::line();
+    const auto showHandOver = [this] {
+        GreyReason::apply(*handOver_, *handOverNotYet_, AdminRoomsRules::handOverNotYet(newOwner_));
+    };
+    connect(newOwnerField_, &QLineEdit::textChanged, this, [this, showHandOver](const QString& text) {
         newOwner_ = text.toStdString();
-        handOver_->setEnabled(AdminRoomsRules::canHandOver(newOwner_));
+        showHandOver();
     });
     connect(handOver_, &QPushButton::clicked, this, &AdminRoomsPane::handOver);
     handOverRow->addWidget(newOwnerField_, 1);
     handOverRow->addWidget(handOver_);
     ownerColumn->addLayout(handOverRow);
+    ownerColumn->addWidget(handOverNotYet_);
+    showHandOver();
     auto* deleteRow = new QHBoxLayout;
     reasonField_ = new QLineEdit;
     reasonField_->setObjectName("reason");

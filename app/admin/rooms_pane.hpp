@@ -83,6 +83,7 @@ private:
     QComboBox* category_;
     QLineEdit* newOwnerField_;
     QPushButton* handOver_;
+    QLabel* handOverNotYet_;
     QLineEdit* reasonField_;
     QPointer<QMessageBox> confirmation_;
     QPointer<QDialog> categoriesSheet_;

@@ -93,6 +93,13 @@ bool canHandOver(std::string_view newOwner) {
     return !unicode::trimmedBlanks(newOwner).empty();
 }
 
+std::optional<std::string_view> handOverNotYet(std::string_view newOwner) {
+    if (!canHandOver(newOwner)) {
+        return "Type the new owner's name or # to hand the room over.";
+    }
+    return std::nullopt;
+}
+
 Sentence deleteTitle(const AdminRoom& room) {
     return Sentence::of("Delete %1?", {room.name});
 }

@@ -38,6 +38,8 @@ std::string pinTitle(const AdminRoom& room);
 // The category picker's entries after "Member Rooms" and its divider.
 std::vector<std::string> categoryChoices(const std::vector<std::string>& categories);
 bool canHandOver(std::string_view newOwner);
+// Why "Hand Over" is grey: no new owner typed.
+std::optional<std::string_view> handOverNotYet(std::string_view newOwner);
 Sentence deleteTitle(const AdminRoom& room);
 Sentence deleteMessage(const AdminRoom& room);
 

@@ -19,6 +19,13 @@ std::optional<std::string> typedEmoji(const std::string& typed) {
     return unicode::graphemePrefix(typed, 1);
 }
 
+std::optional<std::string_view> useNotYet(const std::string& typed) {
+    if (!typedEmoji(typed)) {
+        return "Type an emoji to use it.";
+    }
+    return std::nullopt;
+}
+
 std::string iconNote(const std::optional<MediaInfo>& icon) {
     if (icon && icon->status == "pending") {
         return "Only you see it until an operator approves it. Everyone else sees your emoji until then.";

@@ -14,6 +14,8 @@ extern const std::array<std::string_view, 32> grid;
 
 // The first character as typed (not trimmed, not checked), or nothing for an empty field.
 std::optional<std::string> typedEmoji(const std::string& typed);
+// Why "Use" beside the field is grey: nothing typed.
+std::optional<std::string_view> useNotYet(const std::string& typed);
 std::string iconNote(const std::optional<MediaInfo>& icon);
 std::string pictureButtonTitle(const std::optional<MediaInfo>& icon);
 

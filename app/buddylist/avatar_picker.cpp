@@ -9,6 +9,7 @@
 #include "app/buddylist/avatar_choices.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/busy_spinner.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/pictures/avatar_icon.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/sizes/least_size.hpp"
@@ -99,11 +100,17 @@ QWidget* AvatarPicker::makeChoiceFace() {
     };
     connect(use_, &QPushButton::clicked, this, useTyped);
     connect(custom_, &QLineEdit::returnPressed, this, useTyped);
-    connect(custom_, &QLineEdit::textChanged, this, [this] { use_->setEnabled(!custom_->text().isEmpty()); });
-    use_->setEnabled(false);
+    useNotYet_ = GreyReason::line();
+    useNotYet_->setObjectName("useNotYet");
+    const auto showUsable = [this] {
+        GreyReason::apply(*use_, *useNotYet_, AvatarChoices::useNotYet(custom_->text().toStdString()));
+    };
+    connect(custom_, &QLineEdit::textChanged, this, showUsable);
     typed->addWidget(custom_, 1);
     typed->addWidget(use_);
     column->addLayout(typed);
+    column->addWidget(useNotYet_);
+    showUsable();
 
     iconSection_ = new QWidget;
     auto* icon = new QVBoxLayout(iconSection_);

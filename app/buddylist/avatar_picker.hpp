@@ -58,6 +58,7 @@ private:
     std::vector<QPushButton*> cells_;
     QLineEdit* custom_;
     QPushButton* use_;
+    QLabel* useNotYet_;
     QWidget* iconSection_;
     AvatarIcon* currentIcon_;
     QPushButton* pictureButton_;

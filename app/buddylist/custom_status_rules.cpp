@@ -48,6 +48,13 @@ bool canSet(const std::string& text) {
     return !unicode::trimmedBlanks(text).empty();
 }
 
+std::optional<std::string_view> setNotYet(const std::string& text) {
+    if (!canSet(text)) {
+        return "Type a status to set it.";
+    }
+    return std::nullopt;
+}
+
 std::string emojiField(std::string_view typed) {
     return unicode::graphemePrefix(typed, 1);
 }

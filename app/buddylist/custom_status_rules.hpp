@@ -25,6 +25,8 @@ std::string label(ClearAfter choice);
 std::optional<int64_t> until(ClearAfter choice, const QDateTime& now, const QTimeZone& zone);
 // "Set" is enabled for a text that is more than blanks (spaces and tabs; line breaks count).
 bool canSet(const std::string& text);
+// Why "Set" is grey, or nothing while it can be pressed.
+std::optional<std::string_view> setNotYet(const std::string& text);
 // The field limits: the first character of the emoji field, the first 60 of the text.
 std::string emojiField(std::string_view typed);
 std::string textField(std::string_view typed);

@@ -6,6 +6,7 @@
 #include "app/appearance/app_style.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/custom_status_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/prefilled_field.hpp"
 #include "app/widgets/pictures/symbols.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
@@ -119,9 +120,14 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     buttons->addWidget(cancel);
     buttons->addWidget(set_);
     column->addLayout(buttons);
+    // Under the buttons, where it takes no width from the sheet.
+    QLabel* notYet = GreyReason::line();
+    notYet->setAlignment(Qt::AlignTrailing);
+    column->addWidget(notYet);
 
-    const auto update = [this] {
-        set_->setEnabled(CustomStatusRules::canSet(PrefilledField::text(*text_).toStdString()));
+    const auto update = [this, notYet] {
+        GreyReason::apply(*set_, *notYet,
+                          CustomStatusRules::setNotYet(PrefilledField::text(*text_).toStdString()));
     };
     connect(text_, &QLineEdit::textChanged, this, update);
     if (const auto& current = account_.myCustomStatus()) {

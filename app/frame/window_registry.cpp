@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -62,13 +63,33 @@ private:
     bool pending_ = false;
 };
 
+// The frame the window manager puts round the window (its title bar, its borders), once it has said
+// how big that is; none before.
+QMargins frameOf(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+// The room the window's own area has on its screen: the free area less the window manager's frame, so
+// that the title bar doesn't push the window's bottom off the screen.
 QSize freeArea(const QWidget& window) {
     const QScreen* screen = window.screen();
-    return screen != nullptr ? screen->availableGeometry().size() : QSize();
+    if (screen == nullptr) {
+        return {};
+    }
+    const QMargins frame = frameOf(window);
+    return screen->availableGeometry().size() -
+           QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
 }
 
 QSize leastOf(const QWidget& widget) {
     return widget.minimumSizeHint().expandedTo(widget.minimumSize());
+}
+
+// Where a window held to its screen goes: its frame back inside the free area where it ran past it.
+QPoint placedInside(const QRect& frame, const QRect& area) {
+    return {std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)),
+            std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1))};
 }
 
 ScreenFit::ScreenFit(QMainWindow& window, QWidget& content)
@@ -99,7 +120,10 @@ QSize ScreenFit::openingSize(const QMainWindow& window, QSize wanted) {
 
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
     const bool needChanged = watched == content_ && event->type() == QEvent::LayoutRequest;
-    const bool moved = watched == &window_ && event->type() == QEvent::ScreenChangeInternal;
+    // Another screen, or the window manager's frame now known (it comes as the window is placed).
+    const bool moved = watched == &window_ &&
+                       (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show ||
+                        event->type() == QEvent::Move || event->type() == QEvent::Resize);
     if ((needChanged || moved) && !pending_) {
         // Measured once the layouts between here and the window have taken the change in.
         pending_ = true;
@@ -145,8 +169,16 @@ void ScreenFit::check() {
         // As wide as the content needs where the screen allows, so that it scrolls up and down only.
         const int bar = scroller_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller_);
         scroller_->setMinimumWidth(std::min(leastOf(*content_).width() + bar, area.width()));
-        if (window_.width() > area.width() || window_.height() > area.height()) {
-            window_.resize(window_.size().boundedTo(area.expandedTo(window_.minimumSizeHint())));
+    }
+    // Once the window manager has framed it, a window whose content fits is held too: one opened
+    // before its frame was known is as tall as the whole free area, and the frame would take its
+    // bottom off the screen.
+    const bool framed = !frameOf(window_).isNull();
+    if ((scroller_ || framed) && (window_.width() > area.width() || window_.height() > area.height())) {
+        window_.resize(window_.size().boundedTo(area.expandedTo(window_.minimumSizeHint())));
+        // Brought inside with it, once: a window the member drags part way off stays where they put it.
+        if (framed && window_.screen() != nullptr) {
+            window_.move(placedInside(window_.frameGeometry(), window_.screen()->availableGeometry()));
         }
     }
     checking_ = false;

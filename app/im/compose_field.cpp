@@ -224,11 +224,12 @@ std::optional<Sentence> ComposeField::refusal() const {
 
 void ComposeField::refreshSending() {
     const std::optional<Sentence> why = refusal();
-    GreyReason::show(*refusalLine_, why);
-    if (send_ != nullptr) {
-        // An empty draft greys Send too, with nothing to say: the field's prompt says what to do.
-        send_->setEnabled(!why && !draft().empty());
+    if (send_ == nullptr) {
+        GreyReason::show(*refusalLine_, why);
+        return;
     }
+    // An empty draft greys Send too, with no line of its own: the field's prompt says what to do.
+    GreyReason::apply(*send_, *refusalLine_, why, placeholder_->text(), draft().empty());
 }
 
 const std::string& ComposeField::draft() const {

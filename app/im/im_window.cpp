@@ -12,6 +12,7 @@
 #include "app/im/im_window_rules.hpp"
 #include "app/people/challenge_menu.hpp"
 #include "app/people/profile_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/header_strip.hpp"
 #include "app/widgets/desktop/link_warning.hpp"
 #include "app/widgets/pictures/symbols.hpp"
@@ -163,6 +164,9 @@ QWidget* IMWindow::buildComposeArea(Widgets& ui) {
     ui.compose->addSend(ui.send);
     ui.compose->followConnection(models_.connection, ComposeField::WhileReconnecting::sessionAnswers);
     composeLayout->addWidget(ui.compose);
+    ui.buzzNotYet = GreyReason::line(composeArea);
+    ui.buzzNotYet->setObjectName(QStringLiteral("buzzNotYet"));
+    composeLayout->addWidget(ui.buzzNotYet);
     connect(ui.compose, &ComposeField::draftChanged, this, &IMWindow::draftChanged);
     return composeArea;
 }
@@ -268,8 +272,16 @@ void IMWindow::refresh() {
     PlainByDefault::setMixedText(*ui_.typing, Sentence::of("%1 is typing\u2026", {name}));
     const std::optional<Presence> buddy = presence();
     // A buzz goes only while signed on; at any other time it would go nowhere without a word.
-    ui_.buzz->setEnabled(!(buddy && buddy->status == Status::offline) &&
-                         !ConnectionStatus::sendRefusal(models_.connection.state()));
+    const std::optional<Sentence> noBuzz =
+        IMWindowRules::buzzNotYet(name, buddy && buddy->status == Status::offline,
+                                  ConnectionStatus::sendRefusal(models_.connection.state()));
+    if (const std::optional<Sentence> composeWhy = ui_.compose->refusal(); composeWhy && noBuzz) {
+        // The compose row's line under the field says it already, in the same words.
+        GreyReason::show(*ui_.buzzNotYet, std::nullopt);
+        GreyReason::saidElsewhere(*ui_.buzz, *composeWhy);
+    } else {
+        GreyReason::apply(*ui_.buzz, *ui_.buzzNotYet, noBuzz);
+    }
     ui_.lock->setName(name);
     ui_.lockSlot->setVisible(!models_.operators.isHost(name));
     ui_.log->setMe(models_.account.screenName());

@@ -107,6 +107,7 @@ private:
         QLabel* typing;
         ComposeField* compose;
         QToolButton* buzz;
+        QLabel* buzzNotYet;
         QPushButton* send;
     };
 

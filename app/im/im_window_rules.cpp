@@ -85,4 +85,15 @@ bool isBuzzCommand(std::string_view draft) {
     return unicode::lowercased(draft) == "/buzz";
 }
 
+std::optional<Sentence> buzzNotYet(const std::string& displayName, bool buddyOffline,
+                                   std::optional<std::string_view> connectionRefusal) {
+    if (connectionRefusal) {
+        return Sentence::words(*connectionRefusal);
+    }
+    if (buddyOffline) {
+        return Sentence::of("%1 is offline, and a buzz reaches only someone signed on.", {displayName});
+    }
+    return std::nullopt;
+}
+
 } // namespace velmorin::IMWindowRules

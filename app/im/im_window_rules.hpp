@@ -44,5 +44,8 @@ Sentence title(const std::string& displayName, std::optional<int64_t> number);
 
 // A draft that is "/buzz" once spaces and tabs around it are gone and letter case is ignored.
 bool isBuzzCommand(std::string_view draft);
+// Why the buzz button is grey: the connection's own words while it is down, or the buddy is offline.
+std::optional<Sentence> buzzNotYet(const std::string& displayName, bool buddyOffline,
+                                   std::optional<std::string_view> connectionRefusal);
 
 } // namespace velmorin::IMWindowRules

@@ -238,9 +238,11 @@ std::optional<Sentence> NetworkIMWindow::sendRefusal() const {
 }
 
 void NetworkIMWindow::refreshSend() {
-    const std::optional<Sentence> why = sendRefusal();
-    GreyReason::show(*refusal_, why);
-    send_->setEnabled(!why && NetworkIMRules::canSend(draft_->text()));
+    std::optional<Sentence> why = sendRefusal();
+    if (!why && !draft_->text().isEmpty() && !NetworkIMRules::canSend(draft_->text())) {
+        why = Sentence::words(NetworkIMRules::blankText);
+    }
+    GreyReason::apply(*send_, *refusal_, why, draft_->placeholderText(), draft_->text().isEmpty());
 }
 
 void NetworkIMWindow::readLines() {

@@ -22,7 +22,7 @@ namespace velmorin {
 
 NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& network, QWidget* parent)
     : QWidget(parent), networks_(networks), network_(&network), spinner_(new BusySpinner(12)),
-      mark_(new QLabel), text_(new WrappingLabel), countdown_(new QLabel),
+      mark_(new QLabel), text_(new WrappingLabel), countdown_(new WrappingLabel),
       signOn_(new QPushButton(QStringLiteral("Sign On"))) {
     setObjectName(QStringLiteral("networkStatusRow"));
     auto* row = new QHBoxLayout(this);
@@ -42,7 +42,8 @@ NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& networ
     TextStyles::give(*text_, TextRole::caption);
     texts->addWidget(text_);
     countdown_->setObjectName(QStringLiteral("countdown"));
-    // "Trying again in …" takes a second line where a narrow list beside the Sign On button would cut it.
+    // "Trying again in …" takes a second line where a narrow list beside the Sign On button would cut it,
+    // and holds that line's height: a plain label's wrapping never reached the window's least height.
     countdown_->setWordWrap(true);
     TextStyles::give(*countdown_, TextRole::caption2);
     countdown_->setForegroundRole(QPalette::PlaceholderText);

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorin {
@@ -44,6 +45,8 @@ Sentence title(const std::string& displayName, const std::string& serviceName);
 Sentence typingLine(const std::string& displayName);
 // "Send" is enabled while the draft, trimmed of spaces and tabs, is not empty.
 bool canSend(const QString& draft);
+// Why Send is grey for a draft of white space alone.
+inline constexpr std::string_view blankText = "Type something besides spaces to send it.";
 // What a send sends: the draft trimmed of white space and line breaks; none when nothing is left.
 std::optional<std::string> toSend(const QString& draft);
 

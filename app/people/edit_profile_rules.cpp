@@ -59,13 +59,44 @@ bool aboutTooLong(const std::string& about) {
     return unicode::graphemeCount(about) > static_cast<std::size_t>(Profile::maximumAbout);
 }
 
-bool canRename(const std::string& typed, const std::string& screenName, bool renaming) {
+namespace {
+
+constexpr std::string_view waitingText = "Waiting for the server\u2026";
+
+} // namespace
+
+std::optional<std::string_view> renameNotYet(const std::string& typed, const std::string& screenName,
+                                             bool renaming) {
     const std::string trimmed = unicode::trimmedBlanks(typed);
-    return !renaming && !trimmed.empty() && trimmed != screenName;
+    if (renaming) {
+        return waitingText;
+    }
+    if (trimmed.empty()) {
+        return "Type the new screen name.";
+    }
+    if (trimmed == screenName) {
+        return "That's your screen name now.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> saveNotYet(const std::string& about, bool saving) {
+    if (saving) {
+        return waitingText;
+    }
+    if (aboutTooLong(about)) {
+        static_assert(Profile::maximumAbout == 1024, "the words name the most");
+        return "About me is longer than 1,024 characters.";
+    }
+    return std::nullopt;
+}
+
+bool canRename(const std::string& typed, const std::string& screenName, bool renaming) {
+    return !renameNotYet(typed, screenName, renaming);
 }
 
 bool canSave(const std::string& about, bool saving) {
-    return !saving && !aboutTooLong(about);
+    return !saveNotYet(about, saving);
 }
 
 Sentence renamed(const std::string& name) {

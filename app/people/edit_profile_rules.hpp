@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorin::EditProfileRules {
@@ -40,6 +41,10 @@ bool aboutTooLong(const std::string& about);
 // Enabled for a trimmed name that differs from the current one, case included.
 bool canRename(const std::string& typed, const std::string& screenName, bool renaming);
 bool canSave(const std::string& about, bool saving);
+// Why "Change Screen Name" and "Save" are grey, or nothing while they can be pressed.
+std::optional<std::string_view> renameNotYet(const std::string& typed, const std::string& screenName,
+                                             bool renaming);
+std::optional<std::string_view> saveNotYet(const std::string& about, bool saving);
 // "You're now Ada L.", the name an outside piece.
 Sentence renamed(const std::string& name);
 Account::ProfileDraft draft(const Form& form, bool badgeRuleHolds);

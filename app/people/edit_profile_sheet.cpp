@@ -4,6 +4,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/country_picker.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/prefilled_field.hpp"
 #include "app/widgets/controls/wrapping_check_box.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
@@ -67,6 +68,8 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     connect(renameButton_, &QPushButton::clicked, this, &EditProfileSheet::rename);
     nameRow->addWidget(renameButton_);
     nameColumn->addLayout(nameRow);
+    renameNotYet_ = GreyReason::line();
+    nameColumn->addWidget(renameNotYet_);
     auto* explanation =
         caption(QStringLiteral("Your Vel # never changes, and your buddies keep you on their lists. Changing "
                                "only capitalization is always free; other changes are limited, and your old "
@@ -161,6 +164,10 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     connect(saveButton_, &QPushButton::clicked, this, &EditProfileSheet::save);
     buttons->addWidget(saveButton_);
     column->addLayout(buttons);
+    // Under the buttons, where it takes no width from the sheet.
+    saveNotYet_ = GreyReason::line();
+    saveNotYet_->setAlignment(Qt::AlignTrailing);
+    column->addWidget(saveNotYet_);
 
     connect(newName_, &QLineEdit::textChanged, this, &EditProfileSheet::update);
     connect(about_, &QPlainTextEdit::textChanged, this, &EditProfileSheet::update);
@@ -227,14 +234,15 @@ void EditProfileSheet::update() {
     const std::string about = about_->exactText().toStdString();
     renameButton_->setText(renaming_ ? QStringLiteral("Changing\u2026")
                                      : QStringLiteral("Change Screen Name"));
-    renameButton_->setEnabled(
-        EditProfileRules::canRename(newName_->text().toStdString(), account_.screenName(), renaming_));
+    GreyReason::apply(
+        *renameButton_, *renameNotYet_,
+        EditProfileRules::renameNotYet(newName_->text().toStdString(), account_.screenName(), renaming_));
     aboutCount_->setText(qs(EditProfileRules::aboutCount(about)));
     PaletteRules::ink(*aboutCount_, EditProfileRules::aboutTooLong(about)
                                         ? PaletteRules::Rule(&Theme::destructive)
                                         : PaletteRules::Rule(&PaletteRules::secondary));
     saveButton_->setText(saving_ ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
-    saveButton_->setEnabled(EditProfileRules::canSave(about, saving_));
+    GreyReason::apply(*saveButton_, *saveNotYet_, EditProfileRules::saveNotYet(about, saving_));
     form_->setRowVisible(badgeRow_, EditProfileRules::badgeRule(myProfile(), now_()));
 }
 

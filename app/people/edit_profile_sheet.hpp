@@ -54,6 +54,7 @@ private:
     bool saving_ = false;
     QLineEdit* newName_;
     QPushButton* renameButton_;
+    QLabel* renameNotYet_;
     QLabel* renameMessage_;
     QLineEdit* location_;
     CountryPicker* country_;
@@ -69,6 +70,7 @@ private:
     QLabel* aboutCount_;
     QLabel* error_;
     QPushButton* saveButton_;
+    QLabel* saveNotYet_;
 };
 
 } // namespace velmorin

@@ -61,6 +61,28 @@ std::optional<std::vector<std::string>> addOwn(const std::vector<std::string>& c
     return more;
 }
 
+std::optional<std::string_view> addNotYet(const std::vector<std::string>& chosen, const std::string& typed) {
+    const std::string interest = unicode::graphemePrefix(unicode::trimmedBlanks(typed), mostOwnLength);
+    if (interest.empty()) {
+        return "Type an interest to add it.";
+    }
+    if (chosen.size() >= mostChosen) {
+        static_assert(mostChosen == 10, "the words name the most");
+        return "You've chosen 10. Unchoose one to add another.";
+    }
+    if (!addOwn(chosen, typed)) {
+        return "That one is chosen already.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> doneNotYet(const std::vector<std::string>& chosen) {
+    if (chosen.empty()) {
+        return "Choose an interest, or Skip.";
+    }
+    return std::nullopt;
+}
+
 std::vector<MemberSummary> merge(const std::vector<MemberSummary>& people,
                                  const std::vector<MemberSummary>& found,
                                  const std::vector<std::string>& snapshot, const std::string& me,

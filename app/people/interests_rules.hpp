@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorin::InterestsRules {
@@ -23,6 +24,10 @@ std::vector<std::string> toggle(std::vector<std::string> chosen, const std::stri
 // chosen in any case, or ten are chosen (the field then keeps its text).
 std::optional<std::vector<std::string>> addOwn(const std::vector<std::string>& chosen,
                                                const std::string& typed);
+// Why "Add" would add nothing (the cases addOwn refuses), or nothing when it adds.
+std::optional<std::string_view> addNotYet(const std::vector<std::string>& chosen, const std::string& typed);
+// Why "Done" is grey: nothing chosen yet.
+std::optional<std::string_view> doneNotYet(const std::vector<std::string>& chosen);
 
 // Merges one search's members into the people found so far for the same choice: the member and the
 // service's own account are skipped, a member with no chosen interest is left out, one found again

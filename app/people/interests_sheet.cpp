@@ -5,6 +5,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/interests_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/new_badge.hpp"
 #include "app/widgets/controls/return_key.hpp"
 #include "app/widgets/layout/flow_layout.hpp"
@@ -15,7 +16,6 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
-#include "protocol/unicode/blanks.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,12 +77,11 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     add_->setObjectName(QStringLiteral("addOwn"));
     add_->setAutoDefault(false);
     connect(add_, &QPushButton::clicked, this, &InterestsSheet::addOwn);
-    connect(own_, &QLineEdit::textChanged, this, [this](const QString& typed) {
-        add_->setEnabled(!unicode::trimmedBlanks(typed.toStdString()).empty());
-    });
-    add_->setEnabled(false);
+    connect(own_, &QLineEdit::textChanged, this, &InterestsSheet::showAddable);
     ownRow->addWidget(add_);
     column->addLayout(ownRow);
+    addNotYet_ = GreyReason::line();
+    column->addWidget(addNotYet_);
     peopleArea_ = new QWidget;
     peopleArea_->setObjectName(QStringLiteral("people"));
     // A long name wraps in its row rather than widening the sheet.
@@ -104,6 +103,10 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     connect(done_, &QPushButton::clicked, this, &InterestsSheet::done);
     buttons->addWidget(done_);
     column->addLayout(buttons);
+    // Under the buttons, where it takes no width from the sheet's column.
+    doneNotYet_ = GreyReason::line();
+    doneNotYet_->setAlignment(Qt::AlignTrailing);
+    column->addWidget(doneNotYet_);
     showChips();
     showPeople();
 }
@@ -157,7 +160,12 @@ void InterestsSheet::showChips() {
         connect(chip, &QAbstractButton::clicked, this, [this, interest] { toggle(interest); });
         flow->addWidget(chip);
     }
-    done_->setEnabled(!chosen_.empty());
+    GreyReason::apply(*done_, *doneNotYet_, InterestsRules::doneNotYet(chosen_));
+    showAddable();
+}
+
+void InterestsSheet::showAddable() {
+    GreyReason::apply(*add_, *addNotYet_, InterestsRules::addNotYet(chosen_, own_->text().toStdString()));
 }
 
 void InterestsSheet::showPeople() {

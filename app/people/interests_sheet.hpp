@@ -37,6 +37,8 @@ public:
 
 private:
     void showChips();
+    // "Add" grey, and why, as what is typed and chosen allows.
+    void showAddable();
     void showPeople();
     void done();
 
@@ -50,9 +52,11 @@ private:
     QWidget* chips_;
     QLineEdit* own_;
     QPushButton* add_;
+    QLabel* addNotYet_;
     QWidget* peopleArea_;
     QVBoxLayout* peopleColumn_;
     QPushButton* done_;
+    QLabel* doneNotYet_;
 };
 
 } // namespace velmorin

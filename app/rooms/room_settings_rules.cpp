@@ -10,6 +10,13 @@ bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> a
     return isOperator || (ownerNumber && accountNumber && *ownerNumber == *accountNumber);
 }
 
+std::optional<std::string_view> addNotYet(const std::string& typed) {
+    if (unicode::trimmedBlanks(typed).empty()) {
+        return "Type a screen name or # first.";
+    }
+    return std::nullopt;
+}
+
 Sentence title(const RoomInfo& room) {
     return Sentence::outside(room.name) + Sentence::words(titleSuffix);
 }

@@ -40,6 +40,9 @@ inline constexpr std::string_view unremove = "unremove";
 bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> accountNumber,
                     bool isOperator);
 
+// Why "Allow In" and "Make Co-owner" are grey: no name typed.
+std::optional<std::string_view> addNotYet(const std::string& typed);
+
 // "Den Settings", the name an outside piece.
 Sentence title(const RoomInfo& room);
 // "Delete Den?"

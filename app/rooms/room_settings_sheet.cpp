@@ -4,6 +4,7 @@
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/category_picker_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/controls/prefilled_field.hpp"
 #include "app/widgets/sheets/sheet_look.hpp"
 #include "app/widgets/text/plain_text.hpp"
@@ -106,6 +107,8 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
         addRow->addWidget(makeCoOwner_);
     }
     peopleColumn->addLayout(addRow);
+    addNotYet_ = GreyReason::line(people);
+    peopleColumn->addWidget(addNotYet_);
     lists_ = new QVBoxLayout;
     lists_->setSpacing(6);
     peopleColumn->addLayout(lists_);
@@ -263,10 +266,10 @@ void RoomSettingsSheet::showError(const std::optional<Sentence>& error) {
 }
 
 void RoomSettingsSheet::refreshAdd() {
-    const bool typed = !unicode::trimmedBlanks(newName_->text().toStdString()).empty();
-    allow_->setEnabled(typed);
+    const std::optional<std::string_view> why = RoomSettingsRules::addNotYet(newName_->text().toStdString());
+    GreyReason::apply(*allow_, *addNotYet_, why);
     if (makeCoOwner_ != nullptr) {
-        makeCoOwner_->setEnabled(typed);
+        GreyReason::apply(*makeCoOwner_, *addNotYet_, why);
     }
 }
 

@@ -92,6 +92,7 @@ private:
     QLineEdit* newName_;
     QPushButton* allow_;
     QPushButton* makeCoOwner_ = nullptr;
+    QLabel* addNotYet_;
     QVBoxLayout* lists_;
     QLabel* error_;
     QPointer<QMessageBox> confirmation_;

@@ -307,7 +307,7 @@ std::vector<SnapshotScene> scenes() {
          true,
          [](SceneSetting& s) { return inPlace(new BuddyRequestSheet(s.session->buddyList())); }},
         {"17-privacy",
-         {500, 609},
+         {500, 630},
          Session::demo,
          true,
          [](SceneSetting& s) {
@@ -403,7 +403,7 @@ std::vector<SnapshotScene> scenes() {
          }},
         {"29-challenged", {320, 250}, Session::apps, true, challenge},
         {"24-admin-server",
-         {600, 1340},
+         {600, 1392},
          Session::demo,
          true,
          [](SceneSetting& s) {

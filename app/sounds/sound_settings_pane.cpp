@@ -2,6 +2,7 @@
 
 #include "app/appearance/locker_summary.hpp"
 #include "app/platform/desktop_calls.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/text/failure_line.hpp"
 
 #include "app/appearance/theme.hpp"
@@ -72,6 +73,22 @@ bool SoundSettings::removable(const std::vector<SoundBoard::Pack>& packs, const 
     return chosen != packs.end() && chosen->folder.has_value();
 }
 
+std::optional<std::string_view> SoundSettings::removeNotYet(const std::vector<SoundBoard::Pack>& packs,
+                                                            const std::string& current, bool removing) {
+    if (removing) {
+        return "Removing\u2026";
+    }
+    if (!removable(packs, current)) {
+        return "The built-in sounds can't be removed.";
+    }
+    return std::nullopt;
+}
+
+void SoundSettingsPane::showRemovable() {
+    GreyReason::apply(*removeButton_, *removeNotYet_,
+                      SoundSettings::removeNotYet(packs_, SoundBoard::currentPack(), removing_));
+}
+
 SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker, QWidget* parent)
     : QWidget(parent) {
     SettingsForm form(this);
@@ -90,7 +107,7 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
         const std::string id = picker_->itemData(index).toString().toStdString();
         SoundBoard::choose(id);
         SoundBoard::preview(SoundEvent::imReceived, id);
-        removeButton_->setEnabled(SoundSettings::removable(packs_, SoundBoard::currentPack()));
+        showRemovable();
     });
 
     auto* volume = new QSlider(Qt::Horizontal);
@@ -121,6 +138,8 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
     buttonGrid->addWidget(refresh, 1, 1);
     buttonGrid->setColumnStretch(2, 1);
     rows->addRow(buttons);
+    removeNotYet_ = GreyReason::line();
+    rows->addRow(removeNotYet_);
     connect(installButton_, &QPushButton::clicked, this, &SoundSettingsPane::chooseFile);
     connect(removeButton_, &QPushButton::clicked, this, [this] {
         const auto chosen = std::ranges::find(packs_, SoundBoard::currentPack(), &SoundBoard::Pack::id);
@@ -128,10 +147,12 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
             return;
         }
         // In turn with the installs, so a removal never meets a pack half moved into place.
-        removeButton_->setEnabled(false);
+        removing_ = true;
+        showRemovable();
         PackageWork::run<bool>(
             this, [pack = *chosen] { return SoundBoard::removeFolder(pack); },
             [this, pack = *chosen](const bool& keptPackage) {
+                removing_ = false;
                 SoundBoard::didRemove(pack, keptPackage);
                 SoundBoard::clearSoundCache();
                 reloadPacks();
@@ -191,7 +212,7 @@ void SoundSettingsPane::reloadPacks() {
     }
     const std::string current = SoundBoard::currentPack();
     picker_->setCurrentIndex(picker_->findData(qs(current)));
-    removeButton_->setEnabled(SoundSettings::removable(packs_, current));
+    showRemovable();
 }
 
 void SoundSettingsPane::chooseFile() {

@@ -4,6 +4,9 @@
 #include "app/widgets/text/std_text.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 
+#include <optional>
+#include <string_view>
+
 #include <QUrl>
 #include <QWidget>
 
@@ -27,6 +30,9 @@ struct SoundSettings {
     static QString label(const SoundBoard::Pack& pack);
     // Whether Remove applies to the pack chosen now.
     static bool removable(const std::vector<SoundBoard::Pack>& packs, const std::string& current);
+    // Why Remove is grey: the built-in sounds are chosen (or none), or a removal is under way.
+    static std::optional<std::string_view> removeNotYet(const std::vector<SoundBoard::Pack>& packs,
+                                                        const std::string& current, bool removing);
     static Sentence problem(const Sentence& description) { return "Couldn't install it. " + description; }
 };
 
@@ -46,11 +52,14 @@ public:
 private:
     void reloadPacks();
     void chooseFile();
+    void showRemovable();
 
     std::vector<SoundBoard::Pack> packs_;
     QComboBox* picker_;
     QPushButton* installButton_;
     QPushButton* removeButton_;
+    QLabel* removeNotYet_;
+    bool removing_ = false;
     QLabel* problem_;
 };
 

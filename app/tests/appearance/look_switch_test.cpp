@@ -50,10 +50,12 @@
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/edges_and_focus.hpp"
+#include "app/tests/grey_reasons.hpp"
 #include "app/tests/sample_skin.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
 #include "app/widgets/controls/busy_spinner.hpp"
 #include "app/widgets/sheets/package_panels.hpp"
+#include "app/widgets/sizes/field_width.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/time/screen_clock.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
@@ -272,11 +274,7 @@ struct ExpectedCase {
     std::vector<std::string> looks;
     const char* why;
 };
-const std::vector<ExpectedCase> expectedAtSmallest{
-    {QStringLiteral("QLabel \"countdown\" is lower than its lines"),
-     {"skin", "skinDark"},
-     "an outside account's wrapped \"Trying again in …\" beside Sign On: the list's least height doesn't "
-     "take the second line its narrower least width now gives it under the skin's face"}};
+const std::vector<ExpectedCase> expectedAtSmallest{};
 
 // Whether a problem is of a case the list above expects, and which.
 std::optional<QString> expectedCase(const QString& problem) {
@@ -1314,13 +1312,14 @@ protected:
                                  (button != nullptr && testing::hasWords(button->text()));
             if (const auto* field = qobject_cast<const QLineEdit*>(widget);
                 field != nullptr && field->text().isEmpty()) {
-                if (const int room = placeholderRoom(*field);
-                    room < field->fontMetrics().horizontalAdvance(field->placeholderText())) {
+                // As far as its ink runs, which a last "X" takes past its advance.
+                const int needed = inkedWidth(field->fontMetrics(), field->placeholderText());
+                if (const int room = placeholderRoom(*field); room < needed) {
                     found << what + ": " + testing::describe(widget) +
                                  QStringLiteral(" cuts its placeholder \"%1\": %2 of the %3 px it needs")
                                      .arg(field->placeholderText())
                                      .arg(room)
-                                     .arg(field->fontMetrics().horizontalAdvance(field->placeholderText()));
+                                     .arg(needed);
                 }
             }
             // A picker narrower than the choice it shows cuts it.
@@ -2155,6 +2154,22 @@ TEST_F(LookSwitch, EveryChosenRowStandsOutInEveryBuiltInColorway) {
     build(0);
     ASSERT_EQ(built_.size(), 1U);
     QStringList problems = chosenRowsInEveryColorway();
+    problems.removeDuplicates();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
+                                    << problems.mid(0, 80).join('\n').toStdString();
+}
+
+// Every window kind and its further states, and every sheet of the sheet tables, as built for the
+// checks above: each button a member sees grey says beside it why.
+TEST_F(LookSwitch, EveryGreyButtonSaysWhyBesideIt) {
+    meetStates();
+    wear(looks().front());
+    build(0);
+    ASSERT_EQ(built_.size(), 1U);
+    QStringList problems;
+    for (const auto& [kind, window] : built_.front().windows) {
+        problems << testing::greyWithoutReason(kind, *window);
+    }
     problems.removeDuplicates();
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
                                     << problems.mid(0, 80).join('\n').toStdString();

@@ -1289,10 +1289,11 @@ TEST_F(AvatarUploadTest, WithoutIconsThePickerIsTheEmojiAloneWithNoBandAndNoWarn
     }
     ASSERT_NE(headline, nullptr);
     // The headline sits at the face's top margin, and the popover ends at the margin below the field
-    // for a typed emoji, its last line.
+    // for a typed emoji and the line under it that says why its Use is grey, its last line.
     EXPECT_LE(headline->mapTo(&picker, QPoint()).y(), 14 + picker.frameWidth() + 2);
-    auto* last = picker.findChild<QLineEdit*>("customEmoji");
+    auto* last = picker.findChild<QLabel*>("useNotYet");
     ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isVisible());
     EXPECT_LE(picker.height() - (last->mapTo(&picker, QPoint()).y() + last->height()),
               14 + picker.frameWidth() + 2);
 }

@@ -328,13 +328,17 @@ bool showsEveryLine(const RichField& field) {
            view.document()->textWidth() == view.viewport()->width();
 }
 
-// A draft of a few lines, its window narrowed and widened again with no key pressed: the field is as tall
-// as the lines the draft wraps to at each width, never only as it was when the last key was typed.
+// A draft of a few lines, its window widened, narrowed and widened again with no key pressed: the field is as
+// tall as the lines the draft wraps to at each width, never only as it was when the last key was typed.
 TEST_F(ComposeTest, ANarrowedWindowsFieldGrowsToTheLinesItsDraftWrapsTo) {
     RichField& field = compose->field();
     QTest::keyClicks(field.view(), QStringLiteral("a draft of a few words that takes a line or so"));
     ASSERT_TRUE(testing::eventually([&] { return showsEveryLine(field); }));
     const int wide = field.height();
+    // Widened first, as a member drags the window out and back in: the one line it then takes is not
+    // the height it keeps once narrowed.
+    window.resize(900, window.height());
+    ASSERT_TRUE(testing::eventually([&] { return showsEveryLine(field); }));
     window.resize(200, window.height());
     ASSERT_TRUE(testing::eventually([&] { return showsEveryLine(field) && field.height() > wide; }))
         << field.height() << " px for a document of " << field.view()->document()->size().height();

@@ -118,6 +118,18 @@ TEST(InterestsRulesTest, ChoosingAndAddingOwn) {
     EXPECT_EQ(InterestsRules::addOwn({"Tea"}, "tEA"), std::nullopt);
     EXPECT_EQ(InterestsRules::addOwn({}, " \t"), std::nullopt);
     EXPECT_EQ(InterestsRules::addOwn(ten, "11"), std::nullopt);
+    // "Add" is grey, with a reason, exactly where it would add nothing, and each reason is its own.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> adds{
+        {{}, "  tea\t"}, {{"Tea"}, "tEA"}, {{}, " \t"}, {ten, "11"}, {{"Tea"}, "synths"}};
+    std::set<std::string_view> reasons;
+    for (const auto& [chosen, typed] : adds) {
+        const auto why = InterestsRules::addNotYet(chosen, typed);
+        EXPECT_EQ(why.has_value(), !InterestsRules::addOwn(chosen, typed).has_value()) << typed;
+        if (why) {
+            reasons.insert(*why);
+        }
+    }
+    EXPECT_EQ(reasons.size(), 3u);
     const std::string flag = "\U0001F3F3\uFE0F\u200D\U0001F308";
     std::string forty;
     for (int i = 0; i < 40; ++i) {

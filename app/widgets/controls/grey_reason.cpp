@@ -35,4 +35,23 @@ void apply(QAbstractButton& button, QLabel& line, std::optional<std::string_view
     apply(button, line, why ? std::optional(Sentence::words(*why)) : std::nullopt);
 }
 
+void saidElsewhere(QAbstractButton& button, const Sentence& why) {
+    // Set as a line shows them, so that the description is the same characters.
+    QLabel words;
+    PlainByDefault::setMixedText(words, why);
+    button.setEnabled(false);
+    button.setAccessibleDescription(words.text());
+}
+
+void apply(QAbstractButton& button, QLabel& line, const std::optional<Sentence>& why, const QString& prompt,
+           bool fieldEmpty) {
+    if (why || !fieldEmpty) {
+        apply(button, line, why);
+        return;
+    }
+    show(line, std::nullopt);
+    button.setEnabled(false);
+    button.setAccessibleDescription(prompt);
+}
+
 } // namespace velmorin::GreyReason

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QString;
 class QWidget;
 
 namespace velmorin::GreyReason {
@@ -22,5 +23,12 @@ void show(QLabel& line, const std::optional<Sentence>& why);
 void apply(QAbstractButton& button, QLabel& line, const std::optional<Sentence>& why);
 // The same for a rule's own words.
 void apply(QAbstractButton& button, QLabel& line, std::optional<std::string_view> why);
+// The button is off for a reason another line of its window shows already (a compose row's, for a
+// connection that is down): the same words are its description, and no second line repeats them.
+void saidElsewhere(QAbstractButton& button, const Sentence& why);
+// As apply, for a button also grey while its field is empty (a compose row's Send): the field's
+// prompt, shown while it is empty, says what to do, so it is the reason and the line stays hidden.
+void apply(QAbstractButton& button, QLabel& line, const std::optional<Sentence>& why, const QString& prompt,
+           bool fieldEmpty);
 
 } // namespace velmorin::GreyReason

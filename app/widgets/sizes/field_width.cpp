@@ -1,9 +1,16 @@
 #include "app/widgets/sizes/field_width.hpp"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace velmorin {
+
+int inkedWidth(const QFontMetrics& metrics, const QString& text) {
+    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+}
 
 int fieldTextWidth(const QLineEdit& field, const QString& text) {
     // The field keeps this much room on each side of its text, besides its text margins.
@@ -16,7 +23,7 @@ int fieldTextWidth(const QLineEdit& field, const QString& text) {
         }
     }
     // One pixel more for the cursor, which the field draws after the last letter.
-    return field.fontMetrics().horizontalAdvance(text) + 2 * innerMargin + margins.left() + margins.right() +
+    return inkedWidth(field.fontMetrics(), text) + 2 * innerMargin + margins.left() + margins.right() +
            buttons + 1;
 }
 
