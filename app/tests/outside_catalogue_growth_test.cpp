@@ -6,6 +6,7 @@
 // growing past its bound a message over both.
 #include "bench/outside_growth.hpp"
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 
 #include <QTemporaryDir>
 
@@ -35,8 +36,9 @@ constexpr std::string_view foundGrowing[] = {
     "toc IM_IN2 new name", "toc IM_IN new name",        "toc IM_IN_ENC2 new name", "toc IM_IN2 listed buddy",
 };
 
-constexpr int64_t warm = 750;
-constexpr int64_t measured = 250;
+constexpr int64_t warm = KeptLines::keptLines + KeptLines::trimmedLines;
+constexpr int64_t measured = KeptLines::trimmedLines;
+static_assert(warm > static_cast<int64_t>(Keeping::kept));
 
 class OutsideCatalogueGrowth : public ::testing::TestWithParam<std::tuple<std::size_t, Senders>> {
 protected:
