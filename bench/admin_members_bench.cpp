@@ -67,7 +67,7 @@ struct Panel {
         waitFor([this] { return loads > 0; });
         if (pane->members().size() != memberCount + 1) {
             std::fprintf(stderr, "the pane holds %zu members: %s\n", pane->members().size(),
-                         pane->loadError().value_or("").c_str());
+                         pane->loadError().value_or(Sentence()).sent().c_str());
             std::abort();
         }
         QCoreApplication::processEvents();

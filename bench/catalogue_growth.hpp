@@ -3,10 +3,12 @@
 // server can send, from {new names, one name, the member's own other device}, to a member who is
 // {ordinary, away, logging IMs, saving chat rooms, with sixteen windows open}. A row sends its warm-up
 // (10,000 messages in the benchmarks), then two parts more, and measures what each part left: the live
-// heap and the log folder's bytes, per message. A row fails when either keeps growing past its bound in
-// both parts: whatever the other side sends keeps at most N of anything, so once the warm-up has filled
-// every bound a flood costs nothing lasting.
+// heap and the log folder's bytes, per message. A row whose messages reach the chat log warms up past
+// the log's own bounds too (the day's strangers, a name's bytes of the day) before it measures. A row
+// fails when either keeps growing past its bound in both parts: whatever the other side sends keeps at
+// most N of anything, so once the warm-up has filled every bound a flood costs nothing lasting.
 #include "bench/catalogue_messages.hpp"
+#include "clientkit/session/records/stranger_keeping.hpp"
 
 #include <QDirIterator>
 #include <QString>
@@ -145,16 +147,36 @@ struct GrowthRow {
     }
 };
 
+// How many messages fill the chat log's bounds on what a row's senders may log: the day's strangers,
+// each with a folder and a day file of their own, after whom no new one is logged, and one name's bytes
+// of the day. A name is a stranger of its own under each account it claims, so even the rows of one
+// name may meet the first. A line shorter than a message's bound on disk is within that bound however
+// many come, and a longer one reaches the name's bytes within this many.
+inline int64_t logFills(const GrowthBounds& bounds = {}) {
+    return std::max(static_cast<int64_t>(StrangerKeeping::loggedADay + StrangerKeeping::kept),
+                    static_cast<int64_t>(static_cast<double>(StrangerKeeping::bytesANameADay) /
+                                         bounds.diskBytesPerMessage) +
+                        1);
+}
+
 // Measures a row around its sending: `send(n)` sends message n and lets the client take it, `settle()`
-// lets what it started finish. The heap and the folder are measured once the warm-up is in, and after
-// each of two parts of `measured` messages more: what keeps growing grows in both, while a one-off (a
-// table doubling, a cache filled) shows in one only, so the smaller of the two is the row's growth.
+// lets what it started finish. A row whose warm-up wrote to the log folder goes on warming up until it
+// has filled the log's bounds (logFills). The heap and the folder are measured once the warm-up is in,
+// and after each of two parts of `measured` messages more: what keeps growing grows in both, while a
+// one-off (a table doubling, a cache filled) shows in one only, so the smaller of the two is the row's
+// growth. The folder is the row's alone: it starts empty.
 template <class Send, class Settle>
 void measureGrowth(GrowthRow& row, const QString& folder, Send&& send, Settle&& settle) {
     for (int64_t n = 0; n < row.warm; ++n) {
         send(n);
     }
     settle();
+    if (folderBytes(folder) > 0) {
+        for (const int64_t fills = logFills(); row.warm < fills; ++row.warm) {
+            send(row.warm);
+        }
+        settle();
+    }
     int64_t heap = liveHeapBytes();
     int64_t disk = folderBytes(folder);
     double memory[2] = {};

@@ -214,9 +214,9 @@ struct OutsideWorld {
                  bool logsIMs = false) {
         ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers};
         NetworkServices services;
+        // Each kind's log on its own, so that its size is the kind's.
+        QDir(logFolder()).removeRecursively();
         if (logsIMs || bench::logsIMs(mode)) {
-            // Each kind's log on its own, so that its size is the kind's.
-            QDir(logFolder()).removeRecursively();
             defaults->set(Transcripts::Keys::ims, true);
             defaults->set(Transcripts::Keys::showRecent, true);
             defaults->set(Transcripts::Keys::folder, logFolder().toStdString());

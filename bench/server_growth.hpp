@@ -9,6 +9,7 @@
 #include "clientkit/session/session_messages.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <functional>
 #include <string>
@@ -17,9 +18,11 @@
 
 namespace velmorin::bench {
 
-// Ada's world in one of the table's modes.
+// Ada's world in one of the table's modes, with a log folder of its own: what a row measures on disk is
+// the row's.
 struct GrowthWorld {
-    explicit GrowthWorld(Mode mode) : world(logsIMs(mode), mode == Mode::saveChatRooms) {
+    explicit GrowthWorld(Mode mode)
+        : emptied(logFolder()), world(logsIMs(mode), mode == Mode::saveChatRooms) {
         if (mode == Mode::away) {
             world.session.client->account().setAway("Out for lunch");
         }
@@ -33,6 +36,9 @@ struct GrowthWorld {
     }
     static QString logFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Velmorin Logs"; }
 
+    struct Emptied {
+        explicit Emptied(const QString& folder) { QDir(folder).removeRecursively(); }
+    } emptied;
     SignedOnWorld world;
 };
 

@@ -49,6 +49,7 @@ void HistoryPrompts::askNext() {
         QMessageBox* gone = approval_;
         approval_ = nullptr;
         asking_.clear();
+        encryption_.setAsking(std::nullopt);
         gone->disconnect(this);
         gone->close();
         gone->deleteLater();
@@ -57,6 +58,8 @@ void HistoryPrompts::askNext() {
         return;
     }
     asking_ = first->first;
+    // The one asked about stays waiting whatever else comes, until the member answers.
+    encryption_.setAsking(asking_);
     auto* alert =
         new QMessageBox(QMessageBox::Question, PlainText::title(HistoryRules::approvalTitle(first->second)),
                         HistoryRules::approvalTitle(first->second), QMessageBox::NoButton, host_.window());
@@ -76,6 +79,7 @@ void HistoryPrompts::askNext() {
     connect(alert, &QMessageBox::finished, this, [this, alert, approve, key = asking_] {
         approval_ = nullptr;
         asking_.clear();
+        encryption_.setAsking(std::nullopt);
         if (alert->clickedButton() == approve) {
             encryption_.approveDevice(key);
         }

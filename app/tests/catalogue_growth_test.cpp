@@ -5,6 +5,7 @@
 // growing past its bound a message over both.
 #include "bench/server_growth.hpp"
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 
 #include <QTemporaryDir>
 
@@ -22,8 +23,9 @@ using bench::Senders;
 
 // Past the keeping rule's bound and a conversation's kept lines, and then parts of a whole number of the
 // lines' trims, so that the ends of each measured part keep as many lines.
-constexpr int64_t warm = 750;
-constexpr int64_t measured = 250;
+constexpr int64_t warm = KeptLines::keptLines + KeptLines::trimmedLines;
+constexpr int64_t measured = KeptLines::trimmedLines;
+static_assert(warm > static_cast<int64_t>(Keeping::kept));
 
 class CatalogueGrowth : public ::testing::TestWithParam<std::tuple<std::size_t, Senders>> {
 protected:

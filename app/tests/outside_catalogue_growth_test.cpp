@@ -7,6 +7,7 @@
 // bound a message over both.
 #include "bench/outside_growth.hpp"
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 
 #include <QTemporaryDir>
 
@@ -22,8 +23,9 @@ namespace {
 
 using bench::Senders;
 
-constexpr int64_t warm = 750;
-constexpr int64_t measured = 250;
+constexpr int64_t warm = KeptLines::keptLines + KeptLines::trimmedLines;
+constexpr int64_t measured = KeptLines::trimmedLines;
+static_assert(warm > static_cast<int64_t>(Keeping::kept));
 
 class OutsideCatalogueGrowth : public ::testing::TestWithParam<std::tuple<std::size_t, Senders>> {
 protected:

@@ -36,9 +36,6 @@ void ChatClient::applyControl(const E2EControl& control) {
     if (control.wantsHistoryKey) {
         const std::string device = *control.wantsHistoryKey;
         const std::string name = utf8Or(control.name, Encryption::unnamedDevice);
-        if (encryption_->refusesDevice(device)) {
-            return;
-        }
         link->holdsHistoryKey([self, link, device, name](bool held) {
             if (!self || !held || device == link->deviceID()) {
                 return;

@@ -308,6 +308,29 @@ TEST_F(ChatClientStateTest, ListsOfEverNewBuddiesLeaveBoundedNumberMaps) {
     EXPECT_FALSE(list.lastKeyOf(10'000)) << "a number forgotten leads to no name";
 }
 
+// A server paging history in which one name writes with ever new numbers: each turns the conversation
+// to another account and leaves the one before it a former number; of those the newest are kept, so
+// that the name costs bounded memory however many accounts it claims.
+TEST_F(ChatClientStateTest, OneNameWithEverNewNumbersLeavesBoundedNumberMaps) {
+    auto client = makeClient();
+    BuddyList& list = client->buddyList();
+    constexpr int64_t pages = static_cast<int64_t>(StrangerKeeping::kept * 3 / 2);
+    for (int64_t n = 0; n < pages; ++n) {
+        client->handle(
+            server::ImHistory{.messages = {HistoryIM{.id = "h" + std::to_string(n),
+                                                     .at = 1'700'000'000'000 + n,
+                                                     .from = OutsideWords("Mallory"),
+                                                     .fromNumber = 1'000 + n,
+                                                     .to = "Ada",
+                                                     .text = OutsideWords("hi " + std::to_string(n))}}});
+    }
+    EXPECT_EQ(list.number("mallory"), 1'000 + pages - 1);
+    EXPECT_EQ(list.lastKeyOf(1'000 + pages - 1), "mallory");
+    EXPECT_EQ(list.lastKeyOf(1'000 + pages - 2), "mallory")
+        << "a recent former number still leads to the name";
+    EXPECT_FALSE(list.lastKeyOf(1'000)) << "the oldest former numbers are let go";
+}
+
 TEST_F(ChatClientStateTest, ConversationsArePrefilledOnceFromTheLogsAfterTheWelcome) {
     LoopbackServer server;
     server.addAccount("Ada", "lovelace");

@@ -2,7 +2,8 @@
 // The one keeping rule, as types: a collection that something from the other side can add to (a name,
 // a room, a chat, a conversation it chooses) keeps at most `most` entries, the newest whole. Adding one
 // more lets the oldest go, handed to the caller's `letGo` (to its chat log, say) and counted, so that a
-// window can say how many went ("and 12,345 more"). Being looked up does not make an entry newer;
+// window can say how many went ("and 12,345 more"); of entries waiting for an answer, never the one on
+// screen. Being looked up does not make an entry newer;
 // `refresh` does, for a holder whose news should keep an entry kept. A collection keyed by what the
 // member listed needs no bound and is a plain container; everything else is one of these, so that the
 // bound is in the type and a flood of new keys costs bounded memory.
@@ -37,16 +38,12 @@ public:
     using const_iterator = typename std::list<Entry>::const_iterator;
 
     explicit KeptMap(std::size_t most = kept) : most_(most == 0 ? 1 : most) {}
-    KeptMap(const KeptMap& other)
-        : most_(other.most_), letGoCount_(other.letGoCount_), refusedCount_(other.refusedCount_) {
-        copyFrom(other);
-    }
+    KeptMap(const KeptMap& other) : most_(other.most_), letGoCount_(other.letGoCount_) { copyFrom(other); }
     KeptMap& operator=(const KeptMap& other) {
         if (this != &other) {
             clear();
             most_ = other.most_;
             letGoCount_ = other.letGoCount_;
-            refusedCount_ = other.refusedCount_;
             copyFrom(other);
         }
         return *this;
@@ -59,8 +56,6 @@ public:
     bool empty() const { return byKey_.empty(); }
     // How many entries the bound let go since the collection began (a clear doesn't count).
     uint64_t letGo() const { return letGoCount_; }
-    // How many new keys `offer` refused since the collection began.
-    uint64_t refused() const { return refusedCount_; }
 
     bool contains(const Key& key) const { return byKey_.contains(key); }
     Value* find(const Key& key) {
@@ -88,20 +83,41 @@ public:
     }
     Value& put(const Key& key, Value value) { return put(key, std::move(value), ignore); }
 
-    // For entries that wait for the member's answer: letting the oldest go would drop a question the
-    // member may be reading, so when the collection is full a new key is refused instead (and counted);
-    // an entry already there takes the value in its place. Whether the value is held now.
-    bool offer(const Key& key, Value value) {
+    // For entries that wait for the member's answer, by the rule of WaitingList: an entry already there
+    // takes the value in its place and keeps its place; a new key past the bound lets go the oldest that
+    // `onScreen(key, value)` isn't true of, taken out and then handed to `letGo(key, value)`, and when
+    // every one is on screen the newcomer is the one handed over. Both count as let go. Whether the
+    // value is held now.
+    template <class OnScreen, class LetGo>
+    bool offer(const Key& key, Value value, OnScreen&& onScreen, LetGo&& letGo) {
         if (Value* found = find(key)) {
             *found = std::move(value);
             return true;
         }
-        if (byKey_.size() >= most_) {
-            ++refusedCount_;
+        if (byKey_.size() < most_) {
+            added(key, std::move(value), ignore);
+            return true;
+        }
+        ++letGoCount_;
+        const auto oldest = std::find_if(order_.begin(), order_.end(), [&](const Entry& entry) {
+            return !onScreen(entry.first, entry.second);
+        });
+        if (oldest == order_.end()) {
+            letGo(key, value);
             return false;
         }
-        added(key, std::move(value), ignore);
+        // Out of the collection before it is handed over, so that `letGo` reads the collection as it now is.
+        std::list<Entry> gone;
+        gone.splice(gone.end(), order_, oldest);
+        byKey_.erase(gone.front().first);
+        order_.emplace_back(key, std::move(value));
+        byKey_.emplace(order_.back().first, std::prev(order_.end()));
+        letGo(gone.front().first, gone.front().second);
         return true;
+    }
+    bool offer(const Key& key, Value value) {
+        return offer(
+            key, std::move(value), [](const Key&, const Value&) { return false; }, ignore);
     }
 
     // The entry under `key`, made with `Value{}` if there is none (then it is newest, and may let the
@@ -190,7 +206,6 @@ private:
 
     std::size_t most_;
     uint64_t letGoCount_ = 0;
-    uint64_t refusedCount_ = 0;
     std::list<Entry> order_;
     std::unordered_map<Key, iterator, Hash, Equal> byKey_;
 };

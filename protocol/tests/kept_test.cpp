@@ -51,22 +51,49 @@ TEST(Kept, refreshingOrReplacingKeepsAnEntryAndLookupsDoNot) {
     EXPECT_FALSE(map.refresh("gone"));
 }
 
-TEST(Kept, anOfferPastTheBoundIsRefusedAndTheWaitingOnesStay) {
-    KeptMap<std::string, int> map(2);
+// Entries waiting for an answer keep by the same rule as every kept collection: past the bound the
+// newest come in and the oldest go, counted, never one on screen; when all of them are, the newcomer goes.
+TEST(Kept, anOfferPastTheBoundLetsTheOldestGoButNeverTheOneOnScreen) {
+    KeptMap<std::string, int> map(3);
+    std::vector<std::string> handed;
+    std::vector<std::string> readWhileHanded;
+    const auto letGo = [&](const std::string& key, int) {
+        handed.push_back(key);
+        readWhileHanded = keysOf(map);
+    };
+    const auto showing = [](std::set<std::string> shown) {
+        return [shown](const std::string& key, int) { return shown.contains(key); };
+    };
     EXPECT_TRUE(map.offer("a", 1));
     EXPECT_TRUE(map.offer("b", 2));
+    EXPECT_TRUE(map.offer("c", 3));
     for (int i = 0; i < 1'000; ++i) {
-        EXPECT_FALSE(map.offer("new" + std::to_string(i), i));
+        EXPECT_TRUE(map.offer("new" + std::to_string(i), i, showing({"a"}), letGo));
     }
-    EXPECT_TRUE(map.offer("a", 10)); // one already waiting takes the new value, full or not
-    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(map.valueOr("a", 0), 10);
-    EXPECT_EQ(map.refused(), 1'000U);
-    EXPECT_EQ(map.letGo(), 0U);
-    KeptMap<std::string, int> copy = map;
-    EXPECT_EQ(copy.refused(), 1'000U);
-    map.erase("b");
-    EXPECT_TRUE(map.offer("c", 3)); // an answer makes room again
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"a", "new998", "new999"})) << "the one on screen stays";
+    EXPECT_EQ(handed.front(), "b");
+    EXPECT_EQ(handed.back(), "new997");
+    EXPECT_EQ(readWhileHanded, (std::vector<std::string>{"a", "new998", "new999"})) << "handed over once out";
+    EXPECT_EQ(map.letGo(), 1'000U);
+
+    // One already waiting takes the new value in its place, full or not, and lets nothing go.
+    EXPECT_TRUE(map.offer("new998", 10, showing({}), letGo));
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"a", "new998", "new999"}));
+    EXPECT_EQ(map.valueOr("new998", 0), 10);
+    EXPECT_EQ(map.letGo(), 1'000U);
+
+    handed.clear();
+    EXPECT_FALSE(map.offer("late", 0, showing({"a", "new998", "new999"}), letGo));
+    EXPECT_EQ(handed, (std::vector<std::string>{"late"})) << "all on screen: the newcomer goes";
+    EXPECT_EQ(keysOf(map), (std::vector<std::string>{"a", "new998", "new999"}));
+    EXPECT_EQ(map.letGo(), 1'001U);
+    const KeptMap<std::string, int> copy = map;
+    EXPECT_EQ(copy.letGo(), 1'001U);
+
+    map.erase("new999");
+    handed.clear();
+    EXPECT_TRUE(map.offer("d", 4, showing({}), letGo)); // an answer makes room again
+    EXPECT_TRUE(handed.empty());
 }
 
 // Past its bound a waiting list keeps the newest, letting the oldest go and counting them; never one on

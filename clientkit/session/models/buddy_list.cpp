@@ -133,12 +133,36 @@ const Profile* BuddyList::profileOf(const std::string& key) const {
 }
 
 std::optional<std::string> BuddyList::lastKeyOf(int64_t number) const {
-    const auto found = lastKeys_.find(number);
-    return found != lastKeys_.end() ? std::optional(found->second) : std::nullopt;
+    if (const auto found = lastKeys_.find(number); found != lastKeys_.end()) {
+        return found->second;
+    }
+    if (const std::string* former = formerKeys_.find(number)) {
+        return *former;
+    }
+    return std::nullopt;
+}
+
+void BuddyList::letFormerNumbersGo(const std::string& key,
+                                   std::initializer_list<std::optional<int64_t>> held) {
+    const auto holds = [&](const KeyedNumber& numbers, int64_t number) {
+        const auto found = numbers.find(key);
+        return found != numbers.end() && found->second == number;
+    };
+    for (const std::optional<int64_t>& former : held) {
+        if (!former || holds(state_.numbers, *former) || holds(state_.checkedNumbers, *former) ||
+            holds(state_.knownNumbers, *former)) {
+            continue;
+        }
+        if (const auto last = lastKeys_.find(*former); last != lastKeys_.end() && last->second == key) {
+            formerKeys_.put(*former, key);
+            lastKeys_.erase(last);
+        }
+    }
 }
 
 void BuddyList::indexLastKeys() {
     lastKeys_.clear();
+    formerKeys_.clear();
     for (const auto& [turn, key] : knownByTurn_) {
         if (const auto known = state_.knownNumbers.find(key); known != state_.knownNumbers.end()) {
             lastKeys_.insert_or_assign(known->second, key);
@@ -347,20 +371,29 @@ void BuddyList::remember(const std::string& name, int64_t number) {
 void BuddyList::rememberChecked(const std::string& name, int64_t number) {
     // Only a decision outlives the sign-on: a number merely seen beside a name is taken afresh from
     // the next sign-on's list.
-    state_.checkedNumbers.insert_or_assign(unicode::lowercased(name), number);
-    take(name, number, true);
+    const std::string key = unicode::lowercased(name);
+    const auto former = state_.checkedNumbers.find(key);
+    const std::optional<int64_t> wasChecked =
+        former != state_.checkedNumbers.end() ? std::optional(former->second) : std::nullopt;
+    state_.checkedNumbers.insert_or_assign(key, number);
+    take(name, number, true, wasChecked);
 }
 
-void BuddyList::take(const std::string& name, int64_t number, bool checked) {
+void BuddyList::take(const std::string& name, int64_t number, bool checked,
+                     std::optional<int64_t> wasChecked) {
     const std::string key = unicode::lowercased(name);
     lastKeys_.insert_or_assign(number, key);
     emit holderSeen(name, number);
+    std::optional<int64_t> was;
     if (const auto [entry, added] = state_.numbers.try_emplace(key, number);
         added || entry->second != number) {
+        was = added ? std::nullopt : std::optional(entry->second);
         entry->second = number;
         emit numberChanged(key);
     }
+    const std::optional<int64_t> wasKnown = knownNumber(key);
     keepKnown(key, number, checked);
+    letFormerNumbersGo(key, {was, wasChecked, wasKnown});
     numbersOrder_.use(key);
     forgetOldNumbers();
 }

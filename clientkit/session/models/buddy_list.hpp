@@ -17,6 +17,7 @@
 #include <QObject>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -258,10 +259,15 @@ private:
     std::map<uint64_t, std::string> knownByTurn_;
     std::map<std::string, uint64_t> knownTurns_;
     uint64_t turn_ = 0;
-    // The key last remembered with each number, for lastKeyOf(); made again when the session's
-    // numbers go (sign-off) and pruned as strangers' numbers are forgotten.
+    // The key last remembered with each number a name holds, for lastKeyOf(); made again when the
+    // session's numbers go (sign-off) and pruned as strangers' numbers are forgotten. A number its name
+    // no longer holds (another account wrote under the name since) moves to the former ones, of which
+    // the newest are kept: a server naming one name with ever new numbers grows neither.
     std::unordered_map<int64_t, std::string> lastKeys_;
+    Keeping::KeptMap<int64_t, std::string> formerKeys_{StrangerKeeping::kept};
     void indexLastKeys();
+    // The numbers `key` held before a change, each let go to the former ones once nothing holds it there.
+    void letFormerNumbersGo(const std::string& key, std::initializer_list<std::optional<int64_t>> held);
     // Forgets the oldest strangers' numbers once they are well over the bound, buddies' never.
     void forgetOldStrangers();
     // The same for the session's numbers (this sign-on's and the identity check's) by the one keeping
@@ -270,8 +276,9 @@ private:
     RecentKeys numbersOrder_;
     std::size_t numbersTrimmedAt_ = 0;
     // The number becomes the name's this sign-on and the installation's record of it; `checked` when
-    // it is the identity check's, from whoever wrote under the name.
-    void take(const std::string& name, int64_t number, bool checked);
+    // it is the identity check's, from whoever wrote under the name (`wasChecked` the check's before).
+    void take(const std::string& name, int64_t number, bool checked,
+              std::optional<int64_t> wasChecked = std::nullopt);
     // The installation's record of the number behind the name. A buddy's keeps the buddy's: the number
     // the list gives, or for one listed without, a number seen beside the name, never one that wrote.
     void keepKnown(const std::string& key, int64_t number, bool checked);

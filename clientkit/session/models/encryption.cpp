@@ -109,6 +109,9 @@ void Encryption::declineDevice(const std::string& device) {
 }
 
 void Encryption::forgetDevice(const std::string& device) {
+    if (asking_ == device) {
+        asking_.reset();
+    }
     if (state_.devicesToApprove.erase(device)) {
         emit devicesToApproveChanged();
     }
@@ -157,7 +160,7 @@ void Encryption::setHistoryState(E2EHistoryState value) {
 void Encryption::setDevicesToApprove(const std::vector<std::pair<std::string, std::string>>& devices) {
     DevicesToApprove listed{maxDevicesToApprove};
     for (const auto& [device, name] : devices) {
-        listed.offer(device, name);
+        keepDevice(listed, device, name);
     }
     assign(&State::devicesToApprove, std::move(listed), &Encryption::devicesToApproveChanged);
 }
@@ -197,26 +200,20 @@ void Encryption::offerDevice(const std::string& device, const std::string& name)
     if (const std::string* known = state_.devicesToApprove.find(device); known != nullptr && *known == name) {
         return;
     }
-    if (refusesDevice(device)) {
-        return;
-    }
-    state_.devicesToApprove.offer(device, name);
+    keepDevice(state_.devicesToApprove, device, name);
     emit devicesToApproveChanged();
 }
 
-bool Encryption::refusesDevice(const std::string& device) {
-    DevicesToApprove& waiting = state_.devicesToApprove;
-    if (waiting.contains(device) || waiting.size() < waiting.most()) {
-        return false;
-    }
-    // Counted as the list counts its refusals; said once a sign-on. The device asks again at its next
-    // start, so nothing of it is lost.
-    waiting.offer(device, {});
-    if (waiting.refused() == 1) {
-        Log::session().info("own devices asking for the history key are refused past " +
-                            std::to_string(waiting.most()) + " waiting for an answer");
-    }
-    return true;
+void Encryption::keepDevice(DevicesToApprove& waiting, const std::string& device, const std::string& name) {
+    waiting.offer(
+        device, name, [this](const std::string& key, const std::string&) { return key == asking_; },
+        [&waiting](const std::string&, const std::string&) {
+            // Said once a sign-on. The device let go asks again at its next start, so nothing of it is lost.
+            if (waiting.letGo() == 1) {
+                Log::session().info("own devices asking for the history key are let go past the newest " +
+                                    std::to_string(waiting.most()) + " waiting for an answer");
+            }
+        });
 }
 
 void Encryption::syncHistoryNow(std::function<void()> done) {

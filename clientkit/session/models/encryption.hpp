@@ -27,8 +27,9 @@ class ChatClient;
 class Timer;
 
 // Own devices that asked for the history key, by device id, with their names. The ids are the
-// server's to choose and each waits for the member's answer: past the bound a new one is refused (it
-// stays waiting on its side and asks again at its next start), never an older one let go unanswered.
+// server's to choose and each waits for the member's answer: past the bound the newest are kept and the
+// oldest let go unanswered (it stays waiting on its side and asks again at its next start), never the
+// one the approval alert asks about.
 inline constexpr std::size_t maxDevicesToApprove = 20;
 using DevicesToApprove = Keeping::KeptMap<std::string, std::string>;
 
@@ -124,15 +125,14 @@ public:
     // Kept up by the session (chat_client_e2e*.cpp), and by the screenshot mode and tests.
     void raiseGeneration();
     void setHistoryState(E2EHistoryState value);
-    // Replaces the devices waiting with these, in this order (past the bound the rest are refused).
+    // Replaces the devices waiting with these, in this order (past the bound the newest are kept).
     void setDevicesToApprove(const std::vector<std::pair<std::string, std::string>>& devices);
     void setBackupPhrase(std::optional<std::string> value);
     void setProblem(std::optional<std::string> value);
-    // Offers an own device for approval under its id; refused while maxDevicesToApprove others wait.
+    // Offers an own device for approval under its id; past maxDevicesToApprove the oldest waiting goes.
     void offerDevice(const std::string& device, const std::string& name);
-    // Whether a request of the device would be refused now (and then counts it as refused), so that a
-    // flood of requests is turned away before anything is fetched for it.
-    bool refusesDevice(const std::string& device);
+    // The device the approval alert asks about now (none when it is closed): the bound never lets it go.
+    void setAsking(std::optional<std::string> device) { asking_ = std::move(device); }
 
     // The history side's passes: one now (`done` after it, also when nothing ran), and the periodic one
     // that starts at once and repeats historyPassGap seconds after each pass ended.
@@ -156,7 +156,11 @@ private:
     void passEnded(uint64_t loop);
     void forgetDevice(const std::string& device);
 
+    // Keeps `device` under `name` by the bound, never letting go of the one asked about.
+    void keepDevice(DevicesToApprove& waiting, const std::string& device, const std::string& name);
+
     ChatClient& session_;
+    std::optional<std::string> asking_;
     std::unique_ptr<Timer> historySync_;
     // Which periodic loop is current; a pass of an older loop does not schedule another.
     uint64_t syncLoop_ = 0;

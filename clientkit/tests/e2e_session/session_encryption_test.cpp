@@ -108,24 +108,27 @@ TEST_F(SessionEncryptionTest, KeyRequestsFromOtherOwnDevicesAreOfferedOnlyWhileT
     // Controls never become lines.
     EXPECT_TRUE(client->conversations().conversations().empty());
 
-    // A server making up device ids for ever: past the bound the newer are refused, the first stay to be
-    // answered, and one already waiting may still change its name.
+    // A server making up device ids for ever: past the bound the newest are kept and the oldest let go,
+    // counted, but never the one the approval alert asks about; one already waiting may change its name.
+    encryption().setAsking("NAMELESS");
     QSignalSpy changes(&encryption(), &Encryption::devicesToApproveChanged);
     for (int i = 0; i < 5'000; ++i) {
         request("MADE-UP-" + std::to_string(i), "Phone");
     }
     EXPECT_EQ(encryption().devicesToApprove().size(), maxDevicesToApprove);
-    EXPECT_EQ(encryption().devicesToApprove().refused(), 5'002U - maxDevicesToApprove);
-    EXPECT_EQ(changes.count(), static_cast<int>(maxDevicesToApprove) - 2);
-    request("OTHER", "Laptop");
-    EXPECT_EQ(changes.count(), static_cast<int>(maxDevicesToApprove) - 2) << "no news, no change";
+    EXPECT_EQ(encryption().devicesToApprove().letGo(), 5'002U - maxDevicesToApprove);
+    EXPECT_EQ(changes.count(), 5'000);
+    EXPECT_TRUE(encryption().devicesToApprove().contains("NAMELESS")) << "the one asked about stays";
+    EXPECT_FALSE(encryption().devicesToApprove().contains("OTHER"));
+    EXPECT_TRUE(encryption().devicesToApprove().contains("MADE-UP-4999"));
+    request("MADE-UP-4999", "Phone");
+    EXPECT_EQ(changes.count(), 5'000) << "no news, no change";
     request("NAMELESS", "Tablet");
     EXPECT_EQ(encryption().devicesToApprove().valueOr("NAMELESS", ""), "Tablet");
     for (int i = 0; i < 5'000; ++i) {
         encryption().declineDevice("MADE-UP-" + std::to_string(i));
     }
-    EXPECT_EQ(waitingDevices(encryption().devicesToApprove()),
-              (Devices{{"OTHER", "Laptop"}, {"NAMELESS", "Tablet"}}));
+    EXPECT_EQ(waitingDevices(encryption().devicesToApprove()), (Devices{{"NAMELESS", "Tablet"}}));
 
     encryption().declineDevice("NAMELESS");
     encryption().approveDevice("OTHER");
