@@ -25,6 +25,7 @@ class GallerySheet : public QDialog {
 public:
     GallerySheet(LockerSync& locker, Operators& operators, std::string share, QWidget* parent = nullptr);
 
+    const std::string& share() const { return share_; }
     const std::optional<GalleryItem>& item() const { return item_; }
     // The report question, while it is open (tests answer it).
     QDialog* reportQuestion() const { return reportQuestion_; }

@@ -104,7 +104,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                 },
                 [this, &prefill](const std::string&) {
                     prefill.clear();
-                    QTimer::singleShot(0, this, &BuddyListWindow::handlePendingAdd);
+                    QTimer::singleShot(0, this, &BuddyListWindow::handlePendingLink);
                 },
                 opening};
     };
@@ -187,13 +187,17 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          SheetRow::PassedBy::dismissed},
         addBuddyRow("addBuddy", 70, addPrefill_, WindowOpening::byMember),
         // An add link another program handed over: it waits beside the window for the member, who may
-        // be typing there or in that program. So does a gallery share, which only comes that way.
+        // be typing there or in that program. So does a gallery share, which only comes that way. Each
+        // is asked for only once the link before it closed, so their priorities never reorder them.
         addBuddyRow("handedAdd", 75, handedAddPrefill_, WindowOpening::bySession),
-        {"gallery", 80, [this] { return models_.session.pendingGalleryShare(); },
+        {"gallery", 80, [this] { return galleryShare_; },
          [this](QWidget* host, const std::string& share) {
              return new GallerySheet(LockerSync::shared(), models_.operators, share, host);
          },
-         [this](const std::string&) { models_.session.setPendingGalleryShare(std::nullopt); },
+         [this](const std::string&) {
+             galleryShare_.reset();
+             QTimer::singleShot(0, this, &BuddyListWindow::handlePendingLink);
+         },
          WindowOpening::bySession},
         {"report", 90,
          [this] { return when(reporting_.has_value(), reporting_ ? reporting_->name : std::string()); },

@@ -114,7 +114,7 @@ BuddyListWindow::BuddyListWindow(Models models, Networks& networks, UserDefaults
     showStats();
     ui_.toolbar->show(toolbarFacts());
     showTour();
-    handlePendingAdd();
+    handlePendingLink();
     // Sheets hang off a window, which exists once this content has been placed.
     QTimer::singleShot(0, this, &BuddyListWindow::updateSheets);
 }
@@ -265,12 +265,11 @@ void BuddyListWindow::followModels() {
     connect(&models_.account, &Account::screenNameChanged, this, &BuddyListWindow::showToolbar);
     connect(&models_.buddyList, &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
-    connect(&models_.session, &SessionControls::pendingAddChanged, this, &BuddyListWindow::handlePendingAdd);
+    connect(&models_.session, &SessionControls::pendingLinksChanged, this,
+            &BuddyListWindow::handlePendingLink);
     connect(&models_.account, &Account::warningNoticeChanged, this, &BuddyListWindow::updateSheets);
     connect(&models_.account, &Account::recoveryCodeToShowChanged, this, &BuddyListWindow::updateSheets);
     connect(&models_.account, &Account::firstSignOnInterestsChanged, this, &BuddyListWindow::updateSheets);
-    connect(&models_.session, &SessionControls::pendingGalleryShareChanged, this,
-            &BuddyListWindow::updateSheets);
     connect(&models_.apps, &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
     connect(&models_.apps, &Apps::challengeInviteChanged, this, &BuddyListWindow::updateSheets);
 }
@@ -787,15 +786,21 @@ MyStatusFacts BuddyListWindow::statusFacts() const {
             .supportsInvisible = models_.connection.serverSupports(Capability::invisible)};
 }
 
-void BuddyListWindow::handlePendingAdd() {
-    // One Add a Buddy at a time, shown or still waiting behind another sheet: a name given to it now
-    // would take the place of the one it holds. The next comes once it closes.
-    if (sheets_->isAsked("addBuddy") || sheets_->isAsked("handedAdd") ||
+void BuddyListWindow::handlePendingLink() {
+    // One link's sheet at a time, shown or still waiting behind another sheet: a link given to it now
+    // would take the place of the one it holds, or come up before a link handed earlier. The next comes
+    // once it closes.
+    if (sheets_->isAsked("addBuddy") || sheets_->isAsked("handedAdd") || galleryShare_ ||
         qobject_cast<AddBuddySheet*>(sheets_->sheet()) != nullptr) {
         return;
     }
-    while (auto pending = models_.session.takePendingAdd()) {
-        auto prefill = BuddyListRules::addPrefill(pending->name, models_.buddyList.buddies(),
+    while (auto pending = models_.session.takePendingLink()) {
+        if (pending->kind == PendingLink::Kind::galleryShare) {
+            galleryShare_ = std::move(pending->subject);
+            sheets_->update();
+            return;
+        }
+        auto prefill = BuddyListRules::addPrefill(pending->subject, models_.buddyList.buddies(),
                                                   models_.account.screenName());
         if (auto* said = std::get_if<Sentence>(&prefill)) {
             // Said, and the next waiting is looked at.

@@ -153,7 +153,7 @@ private:
     void showStats();
     void showTour();
     void showToolbar();
-    void handlePendingAdd();
+    void handlePendingLink();
     void updateSheets();
     std::vector<SheetRow> sheetRows();
     void renameConfirmed(const std::string& old, const std::string& to);
@@ -180,6 +180,8 @@ private:
     std::string addPrefill_;
     // The name of an add link another program handed over, whose sheet waits for the member.
     std::string handedAddPrefill_;
+    // The share of a gallery link taken from the session's list, shown or waiting to be.
+    std::optional<std::string> galleryShare_;
     std::optional<std::string> renaming_;
     std::string renameTo_;
     std::optional<ReportTarget> reporting_;

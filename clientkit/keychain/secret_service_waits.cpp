@@ -43,7 +43,9 @@ public:
     }
 
     // Null when the program is ending: the call is not made.
-    GCancellable* begin() {
+    GCancellable* begin() { return beginFor(limit()); }
+    // Cancelled when the program ends (or after `longest`): for a wait that only the end must cut short.
+    GCancellable* beginFor(std::chrono::milliseconds longest) {
         const std::lock_guard lock(mutex_);
         if (ending_) {
             return nullptr;
@@ -52,7 +54,7 @@ public:
             watcher_ = std::thread([this] { watch(); });
         }
         GCancellable* cancellable = g_cancellable_new();
-        waiting_.emplace(cancellable, Clock::now() + limit_);
+        waiting_.emplace(cancellable, Clock::now() + longest);
         changed_.notify_all();
         return cancellable;
     }
@@ -228,9 +230,14 @@ Awaited::Awaited(void* call, Start start) {
     // Given up at its deadline: a moment to end as cancelled, as a call that is not stuck does. Given up
     // because the program is ending, it is left at once: the end comes within a second, however many
     // calls wait on prompts, and a prompt nobody answers may never let a cancelled call finish.
-    if (pending->result == nullptr && !SecretServiceWaits::shared().ending()) {
+    // The end coming during that moment cuts it short too: a quit from the main thread wakes it through
+    // `ending`, a quit signal through the watch that cancels every call.
+    constexpr std::chrono::milliseconds graceLength(1'000);
+    GCancellable* ending =
+        pending->result == nullptr ? SecretServiceWaits::shared().beginFor(graceLength * 2) : nullptr;
+    if (ending != nullptr) {
         bool graceOver = false;
-        GSource* grace = g_timeout_source_new(1'000);
+        GSource* grace = g_timeout_source_new(static_cast<guint>(graceLength.count()));
         g_source_set_callback(
             grace,
             [](gpointer over) -> gboolean {
@@ -239,11 +246,18 @@ Awaited::Awaited(void* call, Start start) {
             },
             &graceOver, nullptr);
         g_source_attach(grace, context);
-        while (pending->result == nullptr && !graceOver) {
+        GSource* ended = g_cancellable_source_new(ending);
+        g_source_set_callback(ended, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(wake)),
+                              nullptr, nullptr);
+        g_source_attach(ended, context);
+        while (pending->result == nullptr && !graceOver && !g_cancellable_is_cancelled(ending)) {
             g_main_context_iteration(context, TRUE);
         }
+        g_source_destroy(ended);
+        g_source_unref(ended);
         g_source_destroy(grace);
         g_source_unref(grace);
+        SecretServiceWaits::shared().end(ending);
     }
     if (quitWatch != nullptr) {
         g_source_destroy(quitWatch);

@@ -262,34 +262,28 @@ public:
     void setInBackground(const bool& value) {
         assign(values_.inBackground, value, &ChatClient::inBackgroundChanged);
     }
-    const PendingAdds& pendingAdds() const {
-        return values_.pendingAdds;
+    const PendingLinks& pendingLinks() const {
+        return values_.pendingLinks;
     }
-    // Behind those already waiting; past the bound the oldest waiting is let go (counted there) and
-    // handed back, so that the member can be told whose link went.
-    std::optional<PendingAdd> offerPendingAdd(PendingAdd add) {
-        std::optional<PendingAdd> gone;
-        values_.pendingAdds.offer(
-            std::move(add), [](const PendingAdd&) { return false; },
-            [&gone](const PendingAdd& letGo) { gone = letGo; });
-        emit pendingAddChanged();
+    // Behind those already waiting, whatever their kind; past the bound the oldest waiting is let go
+    // (counted there) and handed back, so that the member can be told whose link went.
+    std::optional<PendingLink> offerPendingLink(PendingLink link) {
+        std::optional<PendingLink> gone;
+        values_.pendingLinks.offer(
+            std::move(link), [](const PendingLink&) { return false; },
+            [&gone](const PendingLink& letGo) { gone = letGo; });
+        emit pendingLinksChanged();
         return gone;
     }
     // The oldest waiting, taken off the list by the window that shows it: no word goes out of that,
     // for the window taking it is the one listening.
-    std::optional<PendingAdd> takePendingAdd() {
-        if (values_.pendingAdds.empty()) {
+    std::optional<PendingLink> takePendingLink() {
+        if (values_.pendingLinks.empty()) {
             return std::nullopt;
         }
-        PendingAdd first = values_.pendingAdds[0];
-        values_.pendingAdds.erase(values_.pendingAdds.begin());
+        PendingLink first = values_.pendingLinks[0];
+        values_.pendingLinks.erase(values_.pendingLinks.begin());
         return first;
-    }
-    const std::optional<std::string>& pendingGalleryShare() const {
-        return values_.pendingGalleryShare;
-    }
-    void setPendingGalleryShare(const std::optional<std::string>& value) {
-        assign(values_.pendingGalleryShare, value, &ChatClient::pendingGalleryShareChanged);
     }
     const std::optional<int64_t>& tourStep() const {
         return values_.tourStep;
@@ -411,8 +405,7 @@ signals:
     void serverCapabilitiesChanged();
     void statsChanged();
     void inBackgroundChanged();
-    void pendingAddChanged();
-    void pendingGalleryShareChanged();
+    void pendingLinksChanged();
     void tourStepChanged();
     void codeRequestChanged();
     void apnsTokenChanged();

@@ -7,9 +7,7 @@ SessionControls::SessionControls(ChatClient& session) : session_(session) {
     connect(&session, &ChatClient::lastErrorChanged, this, &SessionControls::lastErrorChanged);
     connect(&session, &ChatClient::trustPromptChanged, this, &SessionControls::trustPromptChanged);
     connect(&session, &ChatClient::tourStepChanged, this, &SessionControls::tourStepChanged);
-    connect(&session, &ChatClient::pendingAddChanged, this, &SessionControls::pendingAddChanged);
-    connect(&session, &ChatClient::pendingGalleryShareChanged, this,
-            &SessionControls::pendingGalleryShareChanged);
+    connect(&session, &ChatClient::pendingLinksChanged, this, &SessionControls::pendingLinksChanged);
 }
 
 void SessionControls::signOn(const ChatClient::SignOnDetails& details) {
@@ -75,20 +73,12 @@ void SessionControls::endTour() {
     session_.endTour();
 }
 
-const PendingAdds& SessionControls::pendingAdds() const {
-    return session_.pendingAdds();
+const PendingLinks& SessionControls::pendingLinks() const {
+    return session_.pendingLinks();
 }
 
-std::optional<PendingAdd> SessionControls::takePendingAdd() {
-    return session_.takePendingAdd();
-}
-
-const std::optional<std::string>& SessionControls::pendingGalleryShare() const {
-    return session_.pendingGalleryShare();
-}
-
-void SessionControls::setPendingGalleryShare(const std::optional<std::string>& value) {
-    session_.setPendingGalleryShare(value);
+std::optional<PendingLink> SessionControls::takePendingLink() {
+    return session_.takePendingLink();
 }
 
 } // namespace velmorin

@@ -52,19 +52,16 @@ public:
     void nextTourStep();
     void endTour();
 
-    // Buddies to add and a gallery picture to share, handed to the buddy list, which takes them.
-    const PendingAdds& pendingAdds() const;
-    std::optional<PendingAdd> takePendingAdd();
-    const std::optional<std::string>& pendingGalleryShare() const;
-    void setPendingGalleryShare(const std::optional<std::string>& value);
+    // Buddies to add and gallery shares to show, handed to the buddy list, which takes them in turn.
+    const PendingLinks& pendingLinks() const;
+    std::optional<PendingLink> takePendingLink();
 
 signals:
     void codeRequestChanged();
     void lastErrorChanged();
     void trustPromptChanged();
     void tourStepChanged();
-    void pendingAddChanged();
-    void pendingGalleryShareChanged();
+    void pendingLinksChanged();
 
 private:
     ChatClient& session_;

@@ -2,6 +2,7 @@
 #include "clientkit/tests/request_fixture.hpp"
 
 #include "clientkit/session/models/link_rules.hpp"
+#include "protocol/records/gallery/gallery.hpp"
 #include "protocol/records/outside_bytes.hpp"
 
 namespace velmorin {
@@ -173,13 +174,12 @@ TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
         client->apps().openVelmorinLink(test.link);
         EXPECT_EQ(windows, test.windows);
         EXPECT_EQ(platform->opened, test.opened);
-        EXPECT_EQ(client->takePendingAdd(),
-                  test.pendingAdd ? std::optional(PendingAdd{*test.pendingAdd}) : std::nullopt);
+        EXPECT_EQ(client->takePendingLink(),
+                  test.pendingAdd ? std::optional(PendingLink::add(*test.pendingAdd)) : std::nullopt);
         // A link that does nothing says so.
         const bool acted = !test.windows.empty() || !test.opened.empty() || test.pendingAdd;
         EXPECT_EQ(client->lastErrorPieces(),
                   acted ? std::nullopt : std::optional(LinkRules::notTaken(test.link)));
-        EXPECT_FALSE(client->pendingGalleryShare());
         if (!test.windows.empty() && test.windows[0].starts_with("room:")) {
             const auto [join, tag] = sent<client::Join>(++joins);
             EXPECT_EQ("room:" + join.room, test.windows[0]);
@@ -238,8 +238,8 @@ TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare
         client->setLastError(std::nullopt);
         const int before = platform->activations;
         client->apps().openAddLink(test.link);
-        EXPECT_EQ(client->takePendingAdd(),
-                  test.pendingAdd ? std::optional(PendingAdd{*test.pendingAdd}) : std::nullopt);
+        EXPECT_EQ(client->takePendingLink(),
+                  test.pendingAdd ? std::optional(PendingLink::add(*test.pendingAdd)) : std::nullopt);
         EXPECT_EQ(platform->activations - before, test.pendingAdd ? 1 : 0);
         if (test.pendingAdd) {
             EXPECT_FALSE(client->lastError());
@@ -259,40 +259,56 @@ TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare
 
     const int before = platform->activations;
     client->apps().openAddLink("velmorin://gallery/abcdefgh");
-    EXPECT_EQ(client->pendingGalleryShare(), "abcdefgh");
+    EXPECT_EQ(client->takePendingLink(), PendingLink::galleryShare("abcdefgh"));
     EXPECT_EQ(platform->activations, before + 1);
 
-    // Handed over by another program, where the member may be typing: it waits for them, and the
-    // application stays where it is.
-    client->setPendingGalleryShare(std::nullopt);
-    client->apps().openAddLink("velmorin://add/Moss", WindowOpening::bySession);
-    client->apps().openAddLink("velmorin://gallery/abcdefgh", WindowOpening::bySession);
-    EXPECT_EQ(client->takePendingAdd(), (PendingAdd{"Moss", WindowOpening::bySession}));
-    EXPECT_EQ(client->pendingGalleryShare(), "abcdefgh");
+    // Handed over by another program, where the member may be typing: they wait for them, in the order
+    // handed whatever their kind, and the application stays where it is.
+    for (const char* link :
+         {"velmorin://gallery/firstxyz", "velmorin://add/Moss", "velmorin://gallery/abcdefgh"}) {
+        client->apps().openAddLink(link, WindowOpening::bySession);
+    }
+    EXPECT_EQ(client->takePendingLink(), PendingLink::galleryShare("firstxyz", WindowOpening::bySession));
+    EXPECT_EQ(client->takePendingLink(), PendingLink::add("Moss", WindowOpening::bySession));
+    EXPECT_EQ(client->takePendingLink(), PendingLink::galleryShare("abcdefgh", WindowOpening::bySession));
+    EXPECT_FALSE(client->takePendingLink());
     EXPECT_EQ(platform->activations, before + 1);
 }
 
-// Add links handed while others wait queue behind them, in the order handed; past the bound the oldest
-// waiting is let go, each one said with the count so far, and the newest are kept.
-TEST_F(AppRequestTest, AddLinksWaitInTheOrderHandedAndAFloodIsLetGoAndSaid) {
-    std::vector<std::string> handed;
-    for (std::size_t at = 0; at < mostPendingAdds + 2; ++at) {
-        handed.push_back("Name" + std::to_string(at));
-        client->apps().openAddLink("velmorin://add/" + handed.back(), WindowOpening::bySession);
+// Links handed while others wait queue behind them, in the order handed, whatever their kind; past the
+// bound the oldest waiting is let go, each one said by whose it was with the count so far, and the
+// newest are kept.
+TEST_F(AppRequestTest, LinksWaitInTheOrderHandedAndAFloodIsLetGoAndSaid) {
+    std::vector<PendingLink> handed;
+    for (std::size_t at = 0; at < mostPendingLinks + 2; ++at) {
+        // Share ids are eight letters of their own alphabet.
+        handed.push_back(at % 2 == 0
+                             ? PendingLink::galleryShare("sharexy" + std::string(1, Gallery::alphabet[at]),
+                                                         WindowOpening::bySession)
+                             : PendingLink::add("Name" + std::to_string(at), WindowOpening::bySession));
+        client->apps().openAddLink(handed.back().kind == PendingLink::Kind::add
+                                       ? "velmorin://add/" + handed.back().subject
+                                       : "velmorin://gallery/" + handed.back().subject,
+                                   WindowOpening::bySession);
+        if (at == mostPendingLinks) {
+            EXPECT_EQ(client->lastError(),
+                      "Velmorin can't open this link: 20 links already wait, so the "
+                      "oldest, the gallery share sharexya, was let go (1 link let go so far).");
+        }
     }
-    EXPECT_EQ(client->lastError(), "Velmorin can't open this link: 20 add links already wait, so the oldest, "
-                                   "for Name1, was let go (2 links let go so far).");
+    EXPECT_EQ(client->lastError(), "Velmorin can't open this link: 20 links already wait, so the oldest, "
+                                   "to add Name1, was let go (2 links let go so far).");
     const auto said = client->lastErrorPieces();
     ASSERT_TRUE(said);
     ASSERT_EQ(said->spans.size(), 1U);
     EXPECT_EQ(said->text.substr(said->spans[0].from, said->spans[0].to - said->spans[0].from), "Name1");
-    for (std::size_t at = 2; at < mostPendingAdds + 2; ++at) {
-        EXPECT_EQ(client->takePendingAdd(), (PendingAdd{handed[at], WindowOpening::bySession}));
+    for (std::size_t at = 2; at < mostPendingLinks + 2; ++at) {
+        EXPECT_EQ(client->takePendingLink(), handed[at]);
     }
-    EXPECT_FALSE(client->takePendingAdd());
+    EXPECT_FALSE(client->takePendingLink());
     // Room again once they were taken.
     client->apps().openAddLink("velmorin://add/Late", WindowOpening::bySession);
-    EXPECT_EQ(client->takePendingAdd(), (PendingAdd{"Late", WindowOpening::bySession}));
+    EXPECT_EQ(client->takePendingLink(), (PendingLink::add("Late", WindowOpening::bySession)));
 }
 
 TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {

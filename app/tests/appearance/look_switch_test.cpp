@@ -226,8 +226,21 @@ const std::map<std::string, SheetState>& sheetStates() {
                             Networks&) { client.account().setRecoveryCodeToShow("RQ7M-2KX9-PL4D-8WNE"); }},
         {"interests", [](ChatClient& client, BuddyListWindow&,
                          Networks&) { client.account().setFirstSignOnInterests(Interests{}); }},
+        // A link is taken by one buddy list: the earlier looks' lists on this session take theirs first,
+        // one each, until this one has its own.
         {"gallery",
-         [](ChatClient& client, BuddyListWindow&, Networks&) { client.setPendingGalleryShare("share-1"); }},
+         [](ChatClient& client, BuddyListWindow& list, Networks&) {
+             const auto galleryWanted = [&list] {
+                 const auto& rows = list.sheets().rows();
+                 const auto row = std::find_if(rows.begin(), rows.end(),
+                                               [](const SheetRow& each) { return each.kind == "gallery"; });
+                 return row != rows.end() && row->wanted().has_value();
+             };
+             for (int handed = 0; handed < 20 && !galleryWanted(); ++handed) {
+                 client.offerPendingLink(PendingLink::galleryShare("share-1"));
+                 QCoreApplication::processEvents();
+             }
+         }},
         {"rename", [](ChatClient&, BuddyListWindow& list,
                       Networks&) { list.perform(Command::RenameGroup{.group = "Friends"}); }},
         // With the lines of Grace's conversation as its evidence.

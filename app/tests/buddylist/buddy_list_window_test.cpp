@@ -535,12 +535,12 @@ TEST_F(BuddyListWindowTest, ADeclinedRequestKeepsItsWordsOnTheStripAndInItsToolt
 }
 
 TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
-    client->offerPendingAdd(PendingAdd{"ANN"});
-    client->offerPendingAdd(PendingAdd{"ada"});
-    EXPECT_TRUE(client->pendingAdds().empty());
+    client->offerPendingLink(PendingLink::add("ANN"));
+    client->offerPendingLink(PendingLink::add("ada"));
+    EXPECT_TRUE(client->pendingLinks().empty());
     QTest::qWait(50);
     EXPECT_EQ(list->sheet(), nullptr);
-    client->offerPendingAdd(PendingAdd{"Zed"});
+    client->offerPendingLink(PendingLink::add("Zed"));
     QWidget* sheet = sheetOf<AddBuddySheet>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(child<QLineEdit>(*sheet, "buddyName")->text(), "Zed");
@@ -549,7 +549,7 @@ TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
     // Add links that come while the sheet is up wait for it, and come up once it closes, one after
     // another in the order handed; one for a buddy already listed is said and passed over.
     for (const char* name : {"Moe", "ada", "Kit"}) {
-        client->offerPendingAdd(PendingAdd{name});
+        client->offerPendingLink(PendingLink::add(name));
     }
     EXPECT_EQ(child<QLineEdit>(*sheet, "buddyName")->text(), "Zed");
     for (const char* next : {"Moe", "Kit"}) {
@@ -561,7 +561,7 @@ TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
             return shown != nullptr && child<QLineEdit>(*shown, "buddyName")->text() == next;
         }));
     }
-    EXPECT_TRUE(client->pendingAdds().empty());
+    EXPECT_TRUE(client->pendingLinks().empty());
     static_cast<QDialog*>(sheet)->reject();
     ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
 
@@ -570,7 +570,7 @@ TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
     server.send(member, server::Warned{.by = "Linus", .level = 10});
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr; }));
     for (const char* name : {"Pam", "Quin"}) {
-        client->offerPendingAdd(PendingAdd{name, WindowOpening::bySession});
+        client->offerPendingLink(PendingLink::add(name, WindowOpening::bySession));
     }
     QTest::qWait(50);
     EXPECT_EQ(qobject_cast<AddBuddySheet*>(list->sheet()), nullptr);
@@ -857,14 +857,14 @@ TEST_F(BuddyListWindowTest, AGalleryLinkOpensTheGallerySheetAndClosingItClearsTh
         explicit SharedLocker(UserDefaults& defaults) { LockerSync::useSharedDefaults(&defaults); }
         ~SharedLocker() { LockerSync::useSharedDefaults(nullptr); }
     } locker(*defaults);
-    client->setPendingGalleryShare("abcdefgh");
+    client->offerPendingLink(PendingLink::galleryShare("abcdefgh"));
     ASSERT_TRUE(eventually(
         [&] { return list->sheet() != nullptr && list->sheet()->objectName() == "gallerySheet"; }));
     QWidget* sheet = list->sheet();
     ASSERT_TRUE(eventually([&] { return sheet->findChild<QLabel*>("problem") != nullptr; }));
     EXPECT_EQ(sheet->findChild<QLabel*>("problem")->text(), QStringLiteral("This server has no gallery."));
     child<QPushButton>(*sheet, "ok")->click();
-    ASSERT_TRUE(eventually([&] { return !client->pendingGalleryShare() && list->sheet() == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
 }
 
 TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {

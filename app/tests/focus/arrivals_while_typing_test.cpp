@@ -3,6 +3,7 @@
 // loopback server, each arriving mid-sentence while the member types in an IM window, in a room, or in
 // another program. Every character lands where it was typed, the keys stay there, and what arrived
 // waits beside its window without them.
+#include "app/appearance/gallery_sheet.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/quiet_sheet.hpp"
@@ -10,6 +11,7 @@
 #include "app/shell/main_window.hpp"
 #include "app/tests/focus/another_program.hpp"
 #include "app/tests/focus/window_manager_fixture.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
@@ -145,6 +147,92 @@ TEST_F(UnderWindowManagerArrivals, WhatArrivesWhileTheMemberTypesLeavesEveryKeyW
             typeThrough(typing.start(), arrival);
             typing.leave();
         }
+    }
+}
+
+// Three links of two kinds handed in a burst mid-sentence: the typing all lands where it was typed, and
+// the sheets come up afterwards one by one, beside the window, in the order the links were handed.
+TEST_F(UnderWindowManagerArrivals, ABurstOfHandedLinksOfTwoKindsComesLaterInTheOrderHanded) {
+    // The gallery sheet reads the process's locker, here on the test's settings.
+    struct SharedLocker {
+        explicit SharedLocker(UserDefaults& defaults) { LockerSync::useSharedDefaults(&defaults); }
+        ~SharedLocker() { LockerSync::useSharedDefaults(nullptr); }
+    } locker(*grace.defaults);
+    // A share first and another after an add: neither takes the other's place, nor the add theirs.
+    struct Handed {
+        const char* link;
+        bool gallery;
+        const char* subject;
+    };
+    const Handed links[] = {{"velmorin://gallery/abcdefgh", true, "abcdefgh"},
+                            {"velmorin://add/Moss", false, "Moss"},
+                            {"velmorin://gallery/hgfedcba", true, "hgfedcba"}};
+    const auto sheetFor = [this](const Handed& handed) -> QDialog* {
+        QDialog* sheet = list().sheets().sheet();
+        if (sheet == nullptr || !sheet->isVisible()) {
+            return nullptr;
+        }
+        if (auto* gallery = qobject_cast<GallerySheet*>(sheet)) {
+            return handed.gallery && gallery->share() == handed.subject ? gallery : nullptr;
+        }
+        auto* field = qobject_cast<AddBuddySheet*>(sheet) != nullptr
+                          ? sheet->findChild<QLineEdit*>("buddyName")
+                          : nullptr;
+        return !handed.gallery && field != nullptr && field->text() == QLatin1String(handed.subject)
+                   ? sheet
+                   : nullptr;
+    };
+    const auto upNow = [this] {
+        const QDialog* sheet = list().sheets().sheet();
+        if (const auto* gallery = qobject_cast<const GallerySheet*>(sheet)) {
+            return "the gallery share " + gallery->share();
+        }
+        return sheet != nullptr ? sheet->objectName().toStdString() : std::string("none");
+    };
+    QPointer<QWidget> window;
+    struct Typing {
+        const char* where;
+        std::function<Place()> start;
+        std::function<void()> leave;
+    };
+    const Typing places[] = {
+        {"in an IM",
+         [&] {
+             window = opened("im", std::string("ada"));
+             return inWindow(window);
+         },
+         [&] { window->close(); }},
+        {"in another program", [&] { return inAnotherProgram(); }, [&] { other.reset(); }},
+    };
+    for (const Typing& typing : places) {
+        SCOPED_TRACE(typing.where);
+        const Place place = typing.start();
+        testing::XTyping before("one two ");
+        ASSERT_TRUE(eventually([&] { return !place.text().empty(); })) << keysAt();
+        windows->open("main", std::nullopt, WindowOpening::bySession);
+        for (const Handed& handed : links) {
+            main->findChild<MainWindow*>()->openURL(QUrl(QString::fromLatin1(handed.link)));
+        }
+        ASSERT_TRUE(before.done());
+        testing::XTyping after("three");
+        ASSERT_TRUE(after.done());
+        EXPECT_TRUE(eventually([&] { return place.text() == "one two three"; }, 3000))
+            << "typed so far: " << place.text() << "; " << keysAt();
+        for (const Handed& handed : links) {
+            SCOPED_TRACE(handed.link);
+            QDialog* sheet = nullptr;
+            ASSERT_TRUE(eventually([&] { return (sheet = sheetFor(handed)) != nullptr; }))
+                << "the sheet up: " << upNow();
+            settle();
+            EXPECT_TRUE(place.hasKeys()) << keysAt();
+            EXPECT_FALSE(sheet->isActiveWindow());
+            EXPECT_TRUE(QuietSheet::waitsForMember(*sheet));
+            EXPECT_FALSE(sheet->frameGeometry().intersects(main->frameGeometry())) << "over its window";
+            sheet->reject();
+        }
+        EXPECT_TRUE(grace->pendingLinks().empty());
+        EXPECT_EQ(place.text(), "one two three");
+        typing.leave();
     }
 }
 

@@ -153,37 +153,37 @@ void Apps::openRulesPage() {
 }
 
 void Apps::openAddLink(std::string_view link, WindowOpening opening) {
-    const auto cameForward = [opening] {
-        switch (opening) {
-        case WindowOpening::byMember:
-            activateApplication();
-            return;
-        case WindowOpening::bySession:
-        case WindowOpening::byAnswer:
+    std::optional<PendingLink> pending;
+    if (const auto share = Gallery::share(link)) {
+        pending = PendingLink::galleryShare(*share, opening);
+    } else {
+        auto name = LinkRules::addName(link);
+        if (const auto* refusal = std::get_if<Sentence>(&name)) {
+            session_.setLastError(*refusal);
             return;
         }
-    };
-    if (const auto share = Gallery::share(link)) {
-        cameForward();
-        session_.setPendingGalleryShare(*share);
+        pending = PendingLink::add(std::get<std::string>(std::move(name)), opening);
+    }
+    // One list for every kind, so that each comes up in the order it was handed.
+    if (const auto gone = session_.offerPendingLink(std::move(*pending))) {
+        const uint64_t letGo = session_.pendingLinks().letGo();
+        const Sentence whose = gone->kind == PendingLink::Kind::add
+                                   ? "to add " + Sentence::outside(gone->subject)
+                                   : "the gallery share " + Sentence::outside(gone->subject);
+        session_.setLastError(LinkRules::refused(
+            Sentence::words(std::to_string(mostPendingLinks) + " links already wait, so the oldest, ") +
+            whose +
+            Sentence::words(", was let go (" + std::to_string(letGo) + (letGo == 1 ? " link" : " links") +
+                            " let go so far).")));
+    }
+    switch (opening) {
+    case WindowOpening::byMember:
+        activateApplication();
+        return;
+    case WindowOpening::bySession:
+    case WindowOpening::byAnswer:
         return;
     }
-    auto name = LinkRules::addName(link);
-    if (const auto* refusal = std::get_if<Sentence>(&name)) {
-        session_.setLastError(*refusal);
-        return;
-    }
-    const std::string& adding = std::get<std::string>(name);
-    if (const auto gone = session_.offerPendingAdd(PendingAdd{.name = adding, .opening = opening})) {
-        const uint64_t letGo = session_.pendingAdds().letGo();
-        session_.setLastError(
-            LinkRules::refused(Sentence::words(std::to_string(mostPendingAdds) +
-                                               " add links already wait, so the oldest, for ") +
-                               Sentence::outside(gone->name) +
-                               Sentence::words(", was let go (" + std::to_string(letGo) +
-                                               (letGo == 1 ? " link" : " links") + " let go so far).")));
-    }
-    cameForward();
 }
 
 void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {

@@ -6,7 +6,7 @@
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/live_alert.hpp"
-#include "clientkit/session/records/pending_add.hpp"
+#include "clientkit/session/records/pending_link.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/apps/app_info.hpp"
@@ -40,8 +40,7 @@ struct SessionValues {
     Keeping::ReplacedWhole<std::vector<std::string>> serverCapabilities{};
     std::optional<PublicStats> stats{};
     bool inBackground{};
-    PendingAdds pendingAdds{};
-    std::optional<std::string> pendingGalleryShare{};
+    PendingLinks pendingLinks{};
     std::optional<int64_t> tourStep{};
     std::optional<CodeRequest> codeRequest{};
     std::optional<APNsToken> apnsToken{};

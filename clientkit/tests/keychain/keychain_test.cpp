@@ -326,6 +326,33 @@ TEST(KeychainPrompt, TheProgramsEndGivesUpACallWaitingOnAPrompt) {
     ChatClient::setQuitting(false);
 }
 
+// Given up at its limit, a call has a moment to end as cancelled, which a prompt nobody answers never
+// lets it do: the program's end coming in that moment leaves it at once all the same.
+TEST(KeychainPrompt, AQuitJustPastTheLimitLeavesAtOnce) {
+    // The usual limit back at the end, however the test ends.
+    struct Limited {
+        std::chrono::milliseconds previous = Keychain::setWaitLimit(300ms);
+        ~Limited() { Keychain::setWaitLimit(previous); }
+    } limited;
+    const testing::SilentPrompter prompter;
+    lockDefaultCollection();
+    const auto started = std::chrono::steady_clock::now();
+    SaveInBackground save(Keychain::account("iris", "h"));
+    ASSERT_TRUE(eventually([&] { return prompter.asked() > 0; })) << "the daemon never prompted";
+    // Into the moment after the limit, which lasts a second.
+    std::this_thread::sleep_until(started + 600ms);
+    const bool stillWaiting = !save.endedWith(0ms);
+    const auto ending = std::chrono::steady_clock::now();
+    ChatClient::setQuitting(true);
+    const std::optional<std::string> ended = save.endedWith(5s);
+    const auto took = std::chrono::steady_clock::now() - ending;
+    ChatClient::setQuitting(false);
+    expectThePoolToFinish();
+    ASSERT_TRUE(stillWaiting) << "the cancelled call ended by itself: the moment after the limit wasn't met";
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, 300ms) << "the moment after the limit was waited out";
+}
+
 // A save on the main thread (the sign-on's "Save password") runs a loop of its own while the prompt
 // waits, so the application's loop never reads a quit signal: the wait must see it itself, at once,
 // and leave it for the application to quit on afterwards.
