@@ -25,10 +25,11 @@ void install();
 // Puts up a sheet or alert. One the member asked for opens at once, window-modal. One the session put
 // up (a challenge, an invitation, an offer, an approval, a request, a notice) never opens over another
 // sheet of its window and never while the member is typing: it waits until both are over, then comes
-// up quietly, modeless, its window still the member's, above that window and moving with it. Keys held
-// from before it took the keyboard, and Space, Return, Enter or Escape before the member goes to it,
-// don't answer it; once gone to (a click, F6, Tab, or the window manager giving it the keys at the
-// member's Alt+Tab or click on its frame), it answers at once.
+// up quietly, modeless, its window still the member's while they stay in it, above that window, marked
+// and moving with it. Keys held from before it took the keyboard, and Space, Return, Enter or Escape
+// before the member goes to it, don't answer it; once gone to (a click, F6, Tab, the window manager
+// giving it the keys at the member's Alt+Tab or click on its frame, or the member going to its window
+// from elsewhere), it answers at once.
 void present(QDialog& sheet, WindowOpening opening);
 // The member goes to the sheet waiting beside this window, as with its go-to key; false when none waits.
 bool goToWaitingSheet(QWidget& window);

@@ -1,7 +1,8 @@
 #pragma once
 // A sheet the member didn't open comes up quietly: shown beside its window, which stays usable, with no
 // default button and no key that answers it, until the member goes to it (clicks in it, presses F6 in
-// its window, or Tab in it). From then on it is an ordinary sheet: its default button answers Return.
+// its window, Tab in it, or goes to its window from elsewhere). From then on it is an ordinary sheet:
+// its default button answers Return.
 #include <qnamespace.h>
 
 class QWidget;

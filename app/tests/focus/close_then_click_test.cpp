@@ -269,7 +269,10 @@ protected:
 
     static std::string titleAt(QPoint point) {
         const QWidget* over = windowAt(point);
-        return over != nullptr ? over->windowTitle().toStdString() : "no window";
+        // Its name too: an alert's title is the program's, as the main window's is.
+        return over != nullptr
+                   ? over->windowTitle().toStdString() + " (" + over->objectName().toStdString() + ")"
+                   : "no window";
     }
 
     // The sheet of a row on screen with the keys: opened by the member, or put up by the session and
