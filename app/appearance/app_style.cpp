@@ -57,6 +57,13 @@ QPalette edged(const QPalette& palette) {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         QPalette around = palette;
         around.setCurrentColorGroup(group);
+        // A control stands on its window or on a list's or card's ground (a colorway's card, apart
+        // from its paper): its edge is taken from the one nearer its text, so it shows on either.
+        const QColor text = around.color(QPalette::WindowText);
+        if (ColorMath::contrast(around.color(QPalette::Base), text) <
+            ColorMath::contrast(around.color(QPalette::Window), text)) {
+            around.setColor(group, QPalette::Window, around.color(QPalette::Base));
+        }
         readable.setColor(group, QPalette::Window, AppStyle::edge(around).lighter(140));
     }
     return AppStyle::settled(readable);

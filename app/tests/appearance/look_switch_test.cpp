@@ -744,17 +744,25 @@ protected:
             registries.push_back(std::make_unique<WindowRegistry>(*who.client, *who.defaults, outside_));
             return *registries.back();
         };
-        const auto measure = [&](const QString& state, QWidget& window) {
+        // `read`: a state only met here (a badge's digits, a long name in a banner, a pane's detail)
+        // has its texts read for contrast as well, at its smallest and one step above it.
+        const auto measure = [&](const QString& state, QWidget& window, bool read = false) {
             toSmallest(window);
             if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
                 save(window, state + "-smallest-" + look);
             }
             const QString smallest = state + QStringLiteral(" at its smallest, ") + look;
             found << crowded(smallest, window) << cut(smallest, window);
+            if (read) {
+                found << faint(smallest, window);
+            }
             window.resize(window.size() + QSize(1, 1));
             holdStill(window);
             const QString above = state + QStringLiteral(" one step above its smallest, ") + look;
             found << crowded(above, window) << cut(above, window);
+            if (read) {
+                found << faint(above, window);
+            }
         };
         WindowRegistry& registry = windowsOf(ada);
         std::vector<std::pair<std::string, std::optional<std::string>>> opened;
@@ -830,7 +838,7 @@ protected:
         for (const int64_t reports : {1, 99, 150}) {
             ada->operators().apply(server::AdminWaiting{.reports = reports});
             testing::settle();
-            measure(QStringLiteral("main with a badge of %1 reports").arg(reports), *badged);
+            measure(QStringLiteral("main with a badge of %1 reports").arg(reports), *badged, true);
         }
         ada->operators().apply(server::AdminWaiting{.reports = waiting.reports,
                                                     .pictures = waiting.pictures,
@@ -844,7 +852,8 @@ protected:
             longName, Activity{.kind = std::string(Activity::live), .title = "Compilers at dawn"})});
         ada->account().setNewDeviceNotice("Also signed on from " + longName + " just now.");
         testing::settle();
-        measure(QStringLiteral("main with a 40-character name in its banners"), *windowsOf(ada).open("main"));
+        measure(QStringLiteral("main with a 40-character name in its banners"), *windowsOf(ada).open("main"),
+                true);
         ada->apps().setLiveAlerts(live);
         ada->account().setNewDeviceNotice(notice);
         measure(QStringLiteral("im with a 40-character name"), *windowsOf(ada).open("im", longName));
@@ -860,7 +869,7 @@ protected:
             }
             measure(QStringLiteral("admin:") +
                         QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())),
-                    *window);
+                    *window, true);
         }
         // Each page of the settings window.
         for (const SettingsPane& pane : SettingsPane::all()) {
@@ -1263,6 +1272,11 @@ protected:
     // Texts and symbols below their ratios, links that read as the words around them, and what is cut
     // or runs past its window.
     static QStringList unreadable(const QString& what, QWidget& window) {
+        return faint(what, window) << cut(what, window);
+    }
+
+    // Every text and symbol of a window that reads below its ratio, at 1× and 2×.
+    static QStringList faint(const QString& what, QWidget& window) {
         QStringList found;
         // Read where the texts stand once laid out and drawn once: the first paint gives outside
         // labels and buttons their shown text, as the member's screen has long done.
@@ -1283,7 +1297,6 @@ protected:
                 }
             }
         }
-        found << cut(what, window);
         return found;
     }
 
@@ -1966,6 +1979,24 @@ protected:
         return problems;
     }
 
+    // The first set switched through every built-in colorway, light and dark: every window's texts
+    // and symbols read there, as in the looks built above.
+    QStringList faintInEveryColorway() {
+        QStringList problems;
+        for (const Colorway& colorway : Colorway::builtIn()) {
+            for (const bool desktopDark : {false, true}) {
+                const std::string name =
+                    colorway.id + (desktopDark ? " on a dark desktop" : " on a light desktop");
+                wear(LookCase{name.c_str(), drawsDark(colorway.scheme, desktopDark), colorway, false});
+                for (const auto& [kind, window] : built_.front().windows) {
+                    problems << faint(kind + QStringLiteral(", switched to ") + QString::fromStdString(name),
+                                      *window);
+                }
+            }
+        }
+        return problems;
+    }
+
     // The sample skin with a 15-point interface face, larger than the looks' own: what is measured
     // once, in the font a window was built in, shows as cut or wrapped text under it.
     SkinManifest largeFace() {
@@ -2167,6 +2198,19 @@ TEST_F(LookSwitch, EveryChosenRowStandsOutInEveryBuiltInColorway) {
     build(0);
     ASSERT_EQ(built_.size(), 1U);
     QStringList problems = chosenRowsInEveryColorway();
+    problems.removeDuplicates();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
+                                    << problems.mid(0, 80).join('\n').toStdString();
+}
+
+// The windows built in the first look, switched through every built-in colorway on a light and a dark
+// desktop: every text reads at 4.5:1 and every large text and symbol at 3:1, at 1× and 2×.
+TEST_F(LookSwitch, EveryWindowReadsInEveryBuiltInColorway) {
+    meetStates();
+    wear(looks().front());
+    build(0);
+    ASSERT_EQ(built_.size(), 1U);
+    QStringList problems = faintInEveryColorway();
     problems.removeDuplicates();
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n"
                                     << problems.mid(0, 80).join('\n').toStdString();
