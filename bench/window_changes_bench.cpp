@@ -5,6 +5,7 @@
 // status is then 1) when the large one costs more than `mostGrowth` times the small, or when the
 // change reset its model. Each change ends with a turn of the event loop, so that work a window puts
 // off to the next turn is counted too.
+#include "app/admin/admin_inbox_pane.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/rooms/directory_window.hpp"
@@ -12,6 +13,7 @@
 #include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_controls.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -19,6 +21,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -140,6 +143,40 @@ void buddyListWaiting(benchmark::State& state) {
     measured()["buddy list, a message waiting"][buddies] = result;
 }
 BENCHMARK(buddyListWaiting)->Arg(smallSize)->Arg(largeSize)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The operators' Inbox of `members` conversations loads again, as at each new waiting count, with one
+// conversation's newest message moved on.
+void inboxReload(benchmark::State& state) {
+    const int members = static_cast<int>(state.range(0));
+    Measured result;
+    for (auto _ : state) {
+        BenchSession session;
+        Operators& operators = session.client->operators();
+        AdminInboxPane pane({.operators = operators, .signedOn = [] { return false; }});
+        std::vector<HostConversation> inbox;
+        for (int n = 0; n < members; ++n) {
+            inbox.push_back(
+                HostConversation{.name = roomName(n),
+                                 .number = n + 1,
+                                 .avatar = "M",
+                                 .last = HostMessage{.id = 1, .fromMember = true, .text = "help?"}});
+        }
+        pane.preview(inbox);
+        pane.resize(400, 700);
+        pane.show();
+        QCoreApplication::processEvents();
+        result = timeChanges(*pane.list().model(), [&](int n) {
+            HostMessage& last = inbox[static_cast<std::size_t>(n * 7 % members)].last;
+            last.id += 1;
+            last.text = "again " + std::to_string(n);
+            operators.setInbox(inbox);
+        });
+    }
+    state.counters["us_per_change"] = result.microsecondsPerChange;
+    state.counters["resets"] = result.resets;
+    measured()["operators' inbox, a reload"][members] = result;
+}
+BENCHMARK(inboxReload)->Arg(smallSize)->Arg(largeSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The kinds whose change costs in step with what the window shows; prints each.
 int grown() {

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <unordered_set>
+
 namespace velmorin {
 
 AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent), models_(std::move(models)) {
@@ -132,21 +134,68 @@ void AdminInboxPane::preview(std::vector<HostConversation> conversations) {
 }
 
 void AdminInboxPane::showConversations() {
-    list_->clear();
-    for (std::size_t index = 0; index < conversations().size(); ++index) {
-        new QListWidgetItem(list_);
-        showRow(static_cast<int>(index));
+    // Rows follow the conversations by their number: a row whose conversation stays keeps its item, and so
+    // its selection, the list's scroll and the keyboard's place; only a row that changed is built again.
+    const std::vector<HostConversation>& now = conversations();
+    std::unordered_set<int64_t> staying;
+    for (const HostConversation& conversation : now) {
+        staying.insert(conversation.id());
     }
-    pages_->setCurrentIndex(conversations().empty() ? 1 : 0);
+    // From the bottom up, so that the rows above keep their places.
+    for (int index = list_->count() - 1; index >= 0; --index) {
+        if (!staying.contains(shown_[static_cast<std::size_t>(index)].id())) {
+            delete list_->takeItem(index);
+            shown_.erase(shown_.begin() + index);
+        }
+    }
+    for (std::size_t index = 0; index < now.size(); ++index) {
+        const int at = static_cast<int>(index);
+        if (index < shown_.size() && shown_[index].id() == now[index].id()) {
+            if (!(shown_[index] == now[index])) {
+                showRow(at);
+            }
+            continue;
+        }
+        std::size_t from = index + 1;
+        while (from < shown_.size() && shown_[from].id() != now[index].id()) {
+            ++from;
+        }
+        if (from < shown_.size()) {
+            // Moved up: the item goes with its selection and the keyboard's place.
+            const bool current = list_->currentRow() == static_cast<int>(from);
+            const bool selected = list_->item(static_cast<int>(from))->isSelected();
+            QListWidgetItem* item = list_->takeItem(static_cast<int>(from));
+            list_->insertItem(at, item);
+            shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(from));
+            shown_.insert(shown_.begin() + at, now[index]);
+            if (current) {
+                list_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+            }
+            item->setSelected(selected);
+        } else {
+            list_->insertItem(at, new QListWidgetItem);
+            shown_.insert(shown_.begin() + at, now[index]);
+        }
+        showRow(at);
+    }
+    // Left over only when the server named a conversation twice.
+    while (list_->count() > static_cast<int>(now.size())) {
+        delete list_->takeItem(list_->count() - 1);
+        shown_.pop_back();
+    }
+    pages_->setCurrentIndex(now.empty() ? 1 : 0);
     refreshEmpty();
 }
 
 void AdminInboxPane::showRow(int index) {
     QListWidgetItem* item = list_->item(index);
-    if (item == nullptr || index >= static_cast<int>(conversations().size())) {
+    if (item == nullptr || index >= static_cast<int>(conversations().size()) ||
+        index >= static_cast<int>(shown_.size())) {
         return;
     }
-    RowWidgets::place(*list_, *item, row(conversations()[static_cast<std::size_t>(index)]));
+    const HostConversation& conversation = conversations()[static_cast<std::size_t>(index)];
+    shown_[static_cast<std::size_t>(index)] = conversation;
+    RowWidgets::place(*list_, *item, row(conversation));
     PaletteRules::inkSelectedRow(*list_, *item);
 }
 

@@ -48,13 +48,15 @@ protected:
 
 private:
     void showConversations();
-    // Builds the row's widget anew from the model.
+    // Builds the row's widget anew from the model, and notes what it shows.
     void showRow(int row);
     void refreshEmpty();
     QWidget* row(const HostConversation& conversation);
 
     Models models_;
     bool loaded_ = false;
+    // What each row shows now, in the list's order.
+    std::vector<HostConversation> shown_;
     int64_t inboxCount_ = 0;
     QStackedWidget* pages_;
     QListWidget* list_;
