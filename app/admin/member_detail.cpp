@@ -7,6 +7,7 @@
 #include "app/admin/members_pane_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/colour/palette_rules.hpp"
+#include "app/widgets/controls/grey_reason.hpp"
 #include "app/widgets/desktop/secret_clipboard.hpp"
 #include "app/widgets/layout/flow_layout.hpp"
 #include "app/widgets/sizes/text_styles.hpp"
@@ -176,7 +177,11 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
     connect(notice, &QPushButton::clicked, this, [this] { pane_.ask(MemberDetailRules::Ask::notice); });
     firstRow->addWidget(notice);
     QPushButton* kick = button(QStringLiteral("Sign Off"), "signOff");
-    kick->setEnabled(shown.signOffEnabled);
+    QLabel* kickWhy = GreyReason::line();
+    kickWhy->setObjectName("signOffWhy");
+    GreyReason::apply(*kick, *kickWhy,
+                      shown.signOffEnabled ? std::nullopt
+                                           : std::optional<std::string_view>(shown.signOffWhy));
     connect(kick, &QPushButton::clicked, this, [this] { pane_.act(Act::kick); });
     firstRow->addWidget(kick);
     QPushButton* suspend = button(QStringLiteral("Suspend\u2026"), "suspend");
@@ -195,6 +200,8 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
     }
     first->setEnabled(shown.firstRowEnabled);
     column->addWidget(first);
+    // Under its row, where it adds no width.
+    column->addWidget(kickWhy);
 
     auto* second = new QWidget;
     auto* secondRow = new FlowLayout(6, second);

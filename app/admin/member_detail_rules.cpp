@@ -167,6 +167,7 @@ Buttons buttons(const AdminMember& member, std::optional<int64_t> accountNumber)
     return Buttons{
         .firstRowEnabled = !own,
         .signOffEnabled = member.status != Status::offline,
+        .signOffWhy = member.status != Status::offline ? "" : "They aren't signed on.",
         .offersLift = member.banned || member.suspendedUntil.has_value(),
         .clearWarning = member.warning.value_or(0) >= 1,
         .testNotification = member.pushDevices.has_value(),

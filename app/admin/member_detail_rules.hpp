@@ -58,6 +58,8 @@ struct Buttons {
     // "Send Notice…", "Sign Off", "Suspend…" and "Ban" or "Lift Ban/Suspension".
     bool firstRowEnabled = true;
     bool signOffEnabled = true;
+    // Beside a grey "Sign Off": why.
+    std::string signOffWhy;
     // "Lift Ban/Suspension" in place of "Ban".
     bool offersLift = false;
     bool clearWarning = false;

@@ -11,6 +11,7 @@
 #include "app/widgets/text/outside_text.hpp"
 #include "app/widgets/text/outside_text_items.hpp"
 #include "app/widgets/text/plain_by_default.hpp"
+#include "app/widgets/text/sentence_label.hpp"
 #include "app/widgets/text/std_text.hpp"
 #include "app/widgets/text/text_direction.hpp"
 #include "app/widgets/text/wrapping_item_delegate.hpp"
@@ -716,6 +717,34 @@ TEST(OutsideText, EveryTooltipOfALongTextIsCutToAFewLines) {
     PlainByDefault::showTip(window.mapToGlobal(QPoint(5, 5)), away, &window);
     ASSERT_NE(testing::shownToolTip(), nullptr);
     EXPECT_EQ(QString(testing::shownToolTip()->text()).remove(u'\n'), shownAway);
+    QToolTip::hideText();
+}
+
+// A sentence label cut by its room shows the whole sentence as its tooltip, and one that shows whole
+// shows none: a long name in the buddy list's header was cut with nothing to read it by.
+TEST(OutsideText, ACutSentenceLabelShowsItsWholeSentenceAsItsTooltip) {
+    const OutsideWords name("\u05D0\u05D1\u05E8\u05D4\u05DD\u05D9\u05E6\u05D7\u05E7\u05D9\u05E2\u05E7\u05D1"
+                            "\u05DE\u05E9\u05D4\u05D0\u05D4\u05E8\u05DF\u05D3\u05D5\u05D3");
+    const Sentence sentence = Sentence::of("%1 #1001", {name});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new SentenceLabel;
+    label->setSentence(sentence);
+    layout->addWidget(label);
+    window.resize(600, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString whole = OutsideText::shownSentence(sentence, OutsideText::tipBounds);
+    ASSERT_EQ(label->drawnText(), whole);
+    QToolTip::hideText();
+    EXPECT_EQ(testing::hover(*label, label->rect().center()), nullptr) << "whole, it needs no tooltip";
+
+    label->setFixedWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("#1001")) * 3);
+    QApplication::processEvents();
+    ASSERT_NE(label->drawnText(), whole);
+    const QLabel* tip = testing::hover(*label, label->rect().center());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(QString(tip->text()).remove(u'\n'), whole);
     QToolTip::hideText();
 }
 

@@ -186,6 +186,7 @@ TEST(MembersRules, ButtonsFollowTheMember) {
     EXPECT_EQ(ownButtons,
               (Detail::Buttons{.firstRowEnabled = false,
                                .signOffEnabled = false,
+                               .signOffWhy = "They aren't signed on.",
                                .offersLift = false,
                                .clearWarning = true,
                                .testNotification = true,

@@ -4,6 +4,7 @@
 #include "app/widgets/text/plain_by_default.hpp"
 #include "app/widgets/text/text_lines.hpp"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -147,6 +148,19 @@ QSize SentenceLabel::sizeHint() const {
     }
     const int width = std::min(whole.width(), fontMetrics().averageCharWidth() * mostCharacters);
     return {width, mostLines_ > 1 ? heightForWidth(width) : whole.height()};
+}
+
+bool SentenceLabel::event(QEvent* event) {
+    // A tooltip the window set is shown by the application's own rule (PlainByDefault); this one only
+    // when the label's room cut a piece.
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        const QString whole = OutsideText::shownSentence(sentence_, OutsideText::tipBounds);
+        if (drawnText() != whole) {
+            PlainByDefault::showTip(static_cast<QHelpEvent*>(event)->globalPos(), whole, this);
+            return true;
+        }
+    }
+    return QLabel::event(event);
 }
 
 void SentenceLabel::paintEvent(QPaintEvent*) {

@@ -3,7 +3,8 @@
 // you"): at its natural width while there is room for it, and where there isn't, each outside piece is
 // cut on its own (OutsideTextItems::fittedSentence), so that however narrow the place and however long
 // the names, the app's words show whole and in order (on a few wrapped lines, for a paragraph). What it
-// holds, for a copy and for what reads it out, is the sentence as sent.
+// holds, for a copy and for what reads it out, is the sentence as sent. Cut, and with no tooltip of its
+// own, it shows the whole sentence as its tooltip.
 #include "app/widgets/text/outside_text.hpp"
 
 #include <QLabel>
@@ -39,6 +40,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
