@@ -123,12 +123,18 @@ const Case cases[] = {
      QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")},
     {"an emoji with its variation selector", QStringLiteral("\u2764\uFE0F"), QStringLiteral("\u2764\uFE0F"),
      QStringLiteral("\u2764\uFE0F")},
-    // An embedding or override closed within its line stays, and the line is isolated so that it ends
-    // there; one closed across a line break or inside an isolate that ends first shows as a mark.
-    {"a closed override", QStringLiteral("a\u202Eb\u202Cc"), fsi + QStringLiteral("a\u202Eb\u202Cc") + pdi,
-     fsi + QStringLiteral("a\u202Eb\u202Cc") + pdi},
+    // An embedding or override closed within its line stays, in an isolate of its own so that what
+    // follows it keeps its order ("\u202Eecived wen\u202C 31" read "31 new device"), and the line is
+    // isolated so that it ends there; one closed across a line break or inside an isolate that ends
+    // first shows as a mark.
+    {"a closed override", QStringLiteral("a\u202Eb\u202Cc"),
+     fsi + QStringLiteral("a\u2067\u202Eb\u202C\u2069c") + pdi,
+     fsi + QStringLiteral("a\u2067\u202Eb\u202C\u2069c") + pdi},
+    {"a closed embedding", QStringLiteral("a\u202Ab\u202C 31"),
+     fsi + QStringLiteral("a\u2066\u202Ab\u202C\u2069 31") + pdi,
+     fsi + QStringLiteral("a\u2066\u202Ab\u202C\u2069 31") + pdi},
     {"an override closed on another line of a paragraph", QStringLiteral("a\u202Eb\n\u202Cc"),
-     fsi + QStringLiteral("a\u202Eb \u202Cc") + pdi, "a" + turn + "b\n" + turn + "c"},
+     fsi + QStringLiteral("a\u2067\u202Eb \u202C\u2069c") + pdi, "a" + turn + "b\n" + turn + "c"},
     {"an embedding ended by the isolate around it",
      "a" + fsi + QStringLiteral("\u202Bb") + pdi + QStringLiteral("\u202C"),
      "a" + fsi + turn + "b" + pdi + turn, "a" + fsi + turn + "b" + pdi + turn},

@@ -28,6 +28,11 @@ bool opensEmbedding(char32_t c) {
     return c >= 0x202a && c <= 0x202e && c != 0x202c;
 }
 constexpr char16_t popDirectionalFormatting = 0x202c;
+// The isolate that holds an embedding or override of its direction: LRI for LRE and LRO, RLI for RLE
+// and RLO.
+char16_t isolateFor(char32_t embedding) {
+    return embedding == 0x202b || embedding == 0x202e ? 0x2067 : 0x2066;
+}
 bool directionControl(char32_t c) {
     return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
@@ -130,11 +135,16 @@ qsizetype marksEnd(QStringView line, qsizetype from) {
 // The direction controls of one line that close within it: the only ones that stay, as they end where
 // they begin. An embedding or override closes at the PDF that follows it with no isolate open in
 // between; an isolate at the PDI that follows it, which also ends the embeddings opened inside it, and
-// those stay unpaired. Each entry says whether the UTF-16 unit at that place is one of a pair.
-std::vector<bool> pairedControls(QStringView line) {
-    std::vector<bool> paired(static_cast<std::size_t>(line.size()), false);
+// those stay unpaired. Each entry gives, for the UTF-16 unit at that place, the place of the control
+// it pairs with, or -1.
+std::vector<qsizetype> pairedControls(QStringView line) {
+    std::vector<qsizetype> partner(static_cast<std::size_t>(line.size()), -1);
     std::vector<qsizetype> open;
     int isolatesOpen = 0;
+    const auto pair = [&partner](qsizetype from, qsizetype to) {
+        partner[static_cast<std::size_t>(from)] = to;
+        partner[static_cast<std::size_t>(to)] = from;
+    };
     for (qsizetype at = 0; at < line.size(); ++at) {
         const char16_t c = line.at(at).unicode();
         if (opensIsolate(c) || opensEmbedding(c)) {
@@ -142,20 +152,29 @@ std::vector<bool> pairedControls(QStringView line) {
             isolatesOpen += opensIsolate(c) ? 1 : 0;
         } else if (c == popDirectionalFormatting && !open.empty() &&
                    opensEmbedding(line.at(open.back()).unicode())) {
-            paired[static_cast<std::size_t>(open.back())] = true;
-            paired[static_cast<std::size_t>(at)] = true;
+            pair(open.back(), at);
             open.pop_back();
         } else if (c == popDirectionalIsolate && isolatesOpen > 0) {
             while (!opensIsolate(line.at(open.back()).unicode())) {
                 open.pop_back();
             }
-            paired[static_cast<std::size_t>(open.back())] = true;
-            paired[static_cast<std::size_t>(at)] = true;
+            pair(open.back(), at);
             open.pop_back();
             --isolatesOpen;
         }
     }
-    return paired;
+    return partner;
+}
+
+// Whether the paired embedding or override opening at `at` already stands alone in an isolate of its
+// direction that closes just after it (as shown once already).
+bool isolatedAlready(QStringView line, const std::vector<qsizetype>& partner, qsizetype at) {
+    const qsizetype end = partner[static_cast<std::size_t>(at)];
+    if (at == 0 || end + 1 >= line.size()) {
+        return false;
+    }
+    return line.at(at - 1).unicode() == isolateFor(line.at(at).unicode()) &&
+           partner[static_cast<std::size_t>(at - 1)] == end + 1;
 }
 
 class Writer {
@@ -225,14 +244,14 @@ private:
 };
 
 // Whether the line is one isolate already, as an earlier pass made it.
-bool isolatedWhole(QStringView line, const std::vector<bool>& paired) {
-    if (line.size() < 2 || line.front() != QChar(firstStrongIsolate) || !paired.front()) {
+bool isolatedWhole(QStringView line, const std::vector<qsizetype>& partner) {
+    if (line.size() < 2 || line.front() != QChar(firstStrongIsolate) || partner.front() < 0) {
         return false;
     }
     int depth = 0;
     for (qsizetype at = 0; at < line.size(); ++at) {
         const char16_t c = line.at(at).unicode();
-        if (!paired[static_cast<std::size_t>(at)] || !isolateControl(c)) {
+        if (partner[static_cast<std::size_t>(at)] < 0 || !isolateControl(c)) {
             continue;
         }
         depth += c == popDirectionalIsolate ? -1 : 1;
@@ -245,8 +264,10 @@ bool isolatedWhole(QStringView line, const std::vector<bool>& paired) {
 
 // One line: no break of a paragraph in it (a line's breaks are spaces).
 void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) {
-    const std::vector<bool> paired = pairedControls(line);
+    const std::vector<qsizetype> partner = pairedControls(line);
     const std::size_t start = out.startLine();
+    // The PDF of each embedding or override shown in an isolate of its own, where the isolate closes.
+    std::vector<qsizetype> isolatedEnds;
     // Right-to-left letters outside the isolates already there: those inside can't reach out.
     bool rtl = false;
     int depth = 0;
@@ -301,15 +322,38 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
             run = at;
             continue;
         }
-        const bool pairedHere = paired[static_cast<std::size_t>(at)];
+        const bool pairedHere = partner[static_cast<std::size_t>(at)] >= 0;
         const bool keep = (c == u'\t' && shape == Shape::paragraph) || pairedHere || asWritten(c);
         if (pairedHere && isolateControl(c)) {
             depth += c == popDirectionalIsolate ? -1 : 1;
         }
+        const bool opensAlone = pairedHere && opensEmbedding(c) && !isolatedAlready(line, partner, at);
+        const bool endsAlone = pairedHere && c == popDirectionalFormatting &&
+                               std::find(isolatedEnds.begin(), isolatedEnds.end(), at) != isolatedEnds.end();
+        if (opensAlone || endsAlone) {
+            // An embedding or override closed within the line turns only what it holds: it is shown in
+            // an isolate of its own, so that the neutrals and numbers after it keep the order written.
+            rtl = rtl || depth == 0;
+            flush(at);
+            const QChar control(static_cast<char16_t>(c));
+            QString shown;
+            if (opensAlone) {
+                isolatedEnds.push_back(partner[static_cast<std::size_t>(at)]);
+                shown = QString(QChar(isolateFor(c))) + control;
+            } else {
+                shown = QString(control) + QChar(popDirectionalIsolate);
+            }
+            out.substituted(shown, line.mid(at, length));
+            at += length;
+            run = at;
+            continue;
+        }
+        if (keep && pairedHere && opensEmbedding(c)) {
+            rtl = rtl || depth == 0;
+        }
         if (keep) {
-            // An embedding or override closed within the line turns only what it holds, and the line is
-            // isolated so that it ends there too.
-            rtl = rtl || (depth == 0 && (rightToLeft(c) || opensEmbedding(c)));
+            // The line is isolated so that what it holds ends there too.
+            rtl = rtl || (depth == 0 && rightToLeft(c));
             at += length;
             continue;
         }
@@ -329,7 +373,7 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
     // In a right-to-left interface any outside text may read otherwise than the app's words (a Latin
     // name, markup's "<" and ";", a number): each is isolated there.
     const bool turns = rtl || (TextDirection::app() == Qt::RightToLeft && !line.isEmpty());
-    if (turns && isolation == Isolation::isolated && !isolatedWhole(line, paired)) {
+    if (turns && isolation == Isolation::isolated && !isolatedWhole(line, partner)) {
         out.isolate(start);
     }
 }
