@@ -91,10 +91,12 @@ void PeoplePicker::rebuild() {
     QStringList labels;
     labels.reserve(static_cast<qsizetype>(shown.size()));
     for (const Presence& buddy : shown) {
-        // The avatar is its first character, whatever the server sent for it.
-        const std::string icon = buddy.status == Status::offline ? std::string("\U0001F4A4")
-                                                                 : unicode::graphemePrefix(buddy.avatar, 1);
-        labels << qs(icon + " ") + OutsideText::line(buddy.name);
+        // The avatar is its first character, whatever the server sent for it, and outside text like the
+        // name: a direction control sent as an avatar can't turn the row.
+        const QString icon = buddy.status == Status::offline
+                                 ? QStringLiteral("\U0001F4A4")
+                                 : OutsideText::line(OutsideWords(unicode::graphemePrefix(buddy.avatar, 1)));
+        labels << icon + QStringLiteral(" ") + OutsideText::line(buddy.name);
     }
     list_->addItems(labels);
     rowNames_.clear();

@@ -578,6 +578,27 @@ TEST(OutsideText, ANameThatReadsAsANumberIsQuotedAmongTheAppsWords) {
     }
 }
 
+// A long right-to-left name cut in a row shows one ellipsis, at the name's own end: within its isolate,
+// after the letters kept.
+TEST(OutsideText, ALongRightToLeftNameCutInARowShowsOneEllipsisAtItsEnd) {
+    const QString name = QStringLiteral("\u05E9\u05DC\u05D5\u05DD ").repeated(400);
+    const Sentence title = Sentence::of("Leave %1?", {name.toStdString()});
+    const QFontMetrics metrics(QApplication::font());
+    for (const int width : {120, 300}) {
+        SCOPED_TRACE(width);
+        const QString fitted = OutsideTextItems::fittedSentence(title, metrics, width);
+        EXPECT_EQ(fitted.count(QChar(0x2026)), 1) << fitted.toStdString();
+        EXPECT_TRUE(fitted.startsWith(QStringLiteral("Leave ") + fsi + QStringLiteral("\u05E9")))
+            << fitted.toStdString();
+        EXPECT_TRUE(fitted.endsWith(QString(QChar(0x2026)) + pdi + QStringLiteral("?")))
+            << fitted.toStdString();
+        // Alone in a row, as a group chat's name is.
+        const QString alone = OutsideTextItems::fitted(name, metrics, width);
+        EXPECT_EQ(alone.count(QChar(0x2026)), 1) << alone.toStdString();
+        EXPECT_TRUE(alone.startsWith(fsi + QStringLiteral("\u05E9"))) << alone.toStdString();
+    }
+}
+
 // A text past its bounds shows its first characters or lines and an ellipsis that stands for the rest:
 // cut again it is itself, a copy of its label gives the whole text, and a 100,000-character text costs
 // no more than its bounds.

@@ -262,9 +262,13 @@ void ChatClient::ask(const ClientMessage& message, AskHandler done) {
 }
 
 void ChatClient::failRequest(PendingReply& pending, std::string_view text) {
-    if (pending.onReply &&
-        pending.onReply(server::Error{.message = std::string(text)}) != Reply::unexpected) {
-        return;
+    if (pending.onReply) {
+        Reply use = Reply::unexpected;
+        deliverOwnFailure(Sentence::words(text),
+                          [&](const ServerMessage& failure) { use = pending.onReply(failure); });
+        if (use != Reply::unexpected) {
+            return;
+        }
     }
     if (pending.onLost) {
         pending.onLost();

@@ -1,5 +1,6 @@
 // Sending instant messages and the server's answers to them.
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/records/outside_bytes.hpp"
@@ -118,7 +119,7 @@ void ChatClient::failSentLine(const Sentence& reason, const QUuid& line, const s
 bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                                 const Transcripts::Conversation& conversation) {
     if (const auto* error = std::get_if<server::Error>(&reply)) {
-        failSentLine(Sentence::said(error->message), line, key, conversation);
+        failSentLine(refusalSaid(*error), line, key, conversation);
         return true;
     }
     const auto lines = conversations_->state().conversations.find(key);

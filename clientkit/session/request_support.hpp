@@ -25,6 +25,16 @@ std::optional<std::string> typedCode(const std::optional<std::string>& typed);
 // Tells the completion, if there is one, that the connection went before the answer came.
 ChatClient::LostHandler lostHandler(const ChatClient::RefusalDone& done);
 
+// Hands `deliver` an error that stands for a failure of the session's own (no answer in time, one it
+// can't read): a reply handler sees it as any refusal, and `refusalSaid`/`refusalNamed` give the
+// session's words for it, never a server's.
+void deliverOwnFailure(const Sentence& words, const std::function<void(const ServerMessage&)>& deliver);
+// What a refusal says: the server's words as one piece, or the session's own sentence when the
+// request failed on this side.
+Sentence refusalSaid(const server::Error& error);
+// The same, with the server's words a name-like piece that stays on one line.
+Sentence refusalNamed(const server::Error& error);
+
 // A request that ends with a refusal or a case that means it worked: a refusal goes to the caller
 // alone; on one of the `Success` cases, `onSuccess` runs before the caller hears, and `passOn` lets
 // the dispatcher apply the case as well. Any other answer is unexpected, and fails the request.
@@ -33,7 +43,7 @@ ChatClient::ReplyHandler completing(RefusalDone done, bool passOn, std::function
     return [done = std::move(done), passOn, onSuccess = std::move(onSuccess)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             if (done) {
-                done(Sentence::said(error->message));
+                done(refusalSaid(*error));
             }
             return Reply::taken;
         }
@@ -56,7 +66,7 @@ template <class Case, class Value, class Done, class Take>
 ChatClient::ReplyHandler answerOrRefusal(Done done, Take take) {
     return [done = std::move(done), take = std::move(take)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            done(Answer<Value>(Refusal::said(error->message)));
+            done(Answer<Value>(Refusal{refusalSaid(*error)}));
             return Reply::taken;
         }
         if (const auto* answer = std::get_if<Case>(&reply)) {

@@ -283,7 +283,7 @@ TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeep
     answer(server::Ok{}, tagOf<client::StartTwoFactor>());
     // An answer of another case ends the request with the session's sentence.
     ASSERT_EQ(setups.size(), 1U);
-    EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(Refusal::said(ChatClient::unreadableAnswerText)));
+    EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(Refusal{Sentence::words(ChatClient::unreadableAnswerText)}));
     setups.clear();
     client->account().startTwoFactor("lovelace", onSetup);
     answer(server::TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"},

@@ -310,7 +310,8 @@ TEST_F(HostileServerTest, ARequestTheServerNeverAnswersFailsAfterAMinute) {
     timers.advance(1s);
     ASSERT_TRUE(found.has_value());
     ASSERT_NE(refusalOf(*found), nullptr);
-    EXPECT_EQ(refusalOf(*found)->sent(), ChatClient::unansweredRequestText);
+    // The session's own words, not a server's piece.
+    EXPECT_EQ(*refusalOf(*found), Sentence::words(ChatClient::unansweredRequestText));
     EXPECT_TRUE(logHas("(searchMembers) had no answer in 60 s; the request failed"));
 
     // The connection itself was fine all along.

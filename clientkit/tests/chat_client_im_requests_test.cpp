@@ -91,8 +91,11 @@ TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
     answer(server::Host{.name = "Velmorin", .number = 1}, tagOf<client::Im>(2));
     ASSERT_TRUE(client->operators().host());
     EXPECT_EQ(client->operators().host()->name, "Velmorin");
-    // The session ends an answer it can't read as a refusal of the server's, so its sentence is a piece.
+    // The sentence is the session's own words, with no piece a server could have written; the server's
+    // refusal above is one outside piece.
     EXPECT_EQ(lines("zed").back().delivery,
+              ChatLineDelivery::failed(Sentence::words(ChatClient::unreadableAnswerText)));
+    EXPECT_NE(lines("zed").back().delivery,
               ChatLineDelivery::failed(Sentence::said(ChatClient::unreadableAnswerText)));
 }
 

@@ -208,7 +208,7 @@ TEST_F(OperatorRequestTest, AnAdminQueryHandsBackTheDataOrTheRefusal) {
     ASSERT_TRUE(tag);
     answer(server::Ok{}, *tag);
     ASSERT_EQ(answers.size(), 1U);
-    EXPECT_EQ(answers[0], Answer<AdminData>(Refusal::said(ChatClient::unreadableAnswerText)));
+    EXPECT_EQ(answers[0], Answer<AdminData>(Refusal{Sentence::words(ChatClient::unreadableAnswerText)}));
     answers.clear();
     client->operators().admin(query, done);
     const AdminData data{.categories = std::vector<std::string>{"Chat", "Games"}};

@@ -54,7 +54,7 @@ void Account::setIcon(const std::optional<std::string>& media, RefusalDone done)
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(Sentence::said(error->message));
+                    done(refusalSaid(*error));
                 }
                 return Reply::taken;
             }

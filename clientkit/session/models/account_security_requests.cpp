@@ -38,7 +38,7 @@ void Account::makeRecoveryCode(const std::string& password, const std::optional<
         client::MakeRecoveryCode{.password = password, .code = typedCode(code)},
         [done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(RecoveryProblem{.text = Sentence::said(error->message)});
+                done(RecoveryProblem{.text = refusalSaid(*error)});
                 return Reply::taken;
             }
             if (const auto* made = std::get_if<server::RecoveryCode>(&reply)) {

@@ -63,7 +63,7 @@ void Account::setVisibleTo(const std::string& name, bool visible, RefusalDone do
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(Sentence::said(error->message));
+                    done(refusalSaid(*error));
                 }
                 return Reply::taken;
             }

@@ -7,6 +7,7 @@
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/records/challenge_queue.hpp"
 #include "clientkit/session/records/challenge_step.hpp"
+#include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/outside_bytes.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -202,7 +203,7 @@ void Apps::openGameTable(const std::string& app, const std::string& url) {
                 return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                session_.setLastError(cannotOpen(utf8Of(info.name), Sentence::outside(error->message)));
+                session_.setLastError(cannotOpen(utf8Of(info.name), refusalNamed(*error)));
                 return Reply::taken;
             }
             return Reply::unexpected;

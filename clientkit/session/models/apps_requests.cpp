@@ -3,6 +3,7 @@
 
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/models/link_rules.hpp"
+#include "clientkit/session/request_support.hpp"
 #include "clientkit/session/server_pages.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/gallery/gallery.hpp"
@@ -90,7 +91,7 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
         client::GetTicket{.app = app.id},
         [this, app, target](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                session_.setLastError(cannotOpen(utf8Of(app.name), Sentence::outside(error->message)));
+                session_.setLastError(cannotOpen(utf8Of(app.name), refusalNamed(*error)));
                 return Reply::taken;
             }
             if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
@@ -193,7 +194,7 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
         [this, name, label](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 session_.conversations().note(name, "Couldn't challenge " + Sentence::outside(name) + ": " +
-                                                        Sentence::said(error->message));
+                                                        refusalSaid(*error));
                 return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {

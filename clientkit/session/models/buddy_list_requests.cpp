@@ -4,6 +4,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/outside_bytes.hpp"
 #include "protocol/records/warning_levels.hpp"
@@ -27,7 +28,7 @@ void groupRequest(ChatClient& session, const ClientMessage& message) {
             if (error == nullptr) {
                 return Reply::shared;
             }
-            session.setLastError(Sentence::outside(error->message));
+            session.setLastError(refusalNamed(*error));
             session.send(client::ReorderGroups{});
             return Reply::taken;
         },
@@ -121,7 +122,7 @@ void BuddyList::warn(const std::string& name, bool anonymous, WarnDone done) {
         client::Warn{.name = name, .anonymous = anonymous},
         [anonymous, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(Sentence::outside(error->message));
+                done(refusalNamed(*error));
                 return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::WarnSent>(&reply)) {

@@ -2,6 +2,7 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/outside_bytes.hpp"
 
@@ -34,7 +35,7 @@ void BuddyList::searchMembers(const std::string& text, bool onlineOnly,
         client::SearchMembers{.text = text, .onlineOnly = onlineOnly, .country = country},
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(Refusal::said(error->message));
+                done(Refusal{refusalSaid(*error)});
                 return Reply::taken;
             }
             if (const auto* results = std::get_if<server::SearchResults>(&reply)) {
@@ -59,7 +60,7 @@ void BuddyList::findRandomPartner(const std::optional<std::string>& interest, Pa
         client::RandomPartner{.interest = interest},
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(Refusal::said(error->message));
+                done(Refusal{refusalSaid(*error)});
                 return Reply::taken;
             }
             if (const auto* partner = std::get_if<server::Partner>(&reply)) {

@@ -45,7 +45,7 @@ void Conversations::buzz(const std::string& name) {
         client::Buzz{.to = name},
         [this, name](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                note(name, Sentence::said(error->message));
+                note(name, refusalSaid(*error));
                 return Reply::taken;
             }
             if (std::holds_alternative<server::Ok>(reply)) {

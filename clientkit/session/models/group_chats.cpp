@@ -562,7 +562,7 @@ void GroupChats::request(const ClientMessage& message, GroupChatDone done, Other
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(Refusal::said(error->message));
+                    done(Refusal{refusalSaid(*error)});
                 }
                 return Reply::taken;
             }
@@ -680,9 +680,8 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
                 return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                change(*index, [&](ChatLine& own) {
-                    own.delivery = ChatLineDelivery::failed(Sentence::said(error->message));
-                });
+                change(*index,
+                       [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(refusalSaid(*error)); });
                 return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::Sent>(&reply)) {

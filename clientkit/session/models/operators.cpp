@@ -20,7 +20,7 @@ namespace {
 // its own; other refusals stand as sent.
 Refusal adminRefusal(const server::Error& error, const AdminAction& action) {
     if (!error.code || *error.code != ErrorCode::badCredentials || !action.needsPassword()) {
-        return Refusal::said(error.message);
+        return Refusal{refusalSaid(error)};
     }
     Sentence text = "That isn't your password. Enter the one you sign on with";
     if (action.kind == AdminActionKind::resetPassword) {
@@ -181,7 +181,7 @@ void Operators::report(const std::string& name, ReportReason reason, const std::
         [name, reason, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(Sentence::said(error->message));
+                    done(refusalSaid(*error));
                 }
                 return Reply::taken;
             }

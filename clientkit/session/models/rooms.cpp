@@ -522,7 +522,7 @@ void Rooms::roomRequest(const ClientMessage& message, RefusalDone done) {
         [done = std::move(done)](const ServerMessage& reply) {
             const auto* error = std::get_if<server::Error>(&reply);
             if (done) {
-                done(error != nullptr ? std::optional(Sentence::said(error->message)) : std::nullopt);
+                done(error != nullptr ? std::optional(refusalSaid(*error)) : std::nullopt);
             }
             // Whatever else answers a room request is the dispatcher's to apply as well.
             return error != nullptr ? Reply::taken : Reply::shared;
@@ -535,7 +535,7 @@ ReplyHandler Rooms::joinReply(std::string requestedKey, RefusalDone done) {
         [this, requestedKey = std::move(requestedKey), done = std::move(done)](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
-                    done(Sentence::said(error->message));
+                    done(refusalSaid(*error));
                 }
                 return Reply::taken;
             }
@@ -614,7 +614,7 @@ void Rooms::walk(const std::string& room, const Door& door) {
         client::Walk{.room = room, .door = door.id},
         [this, room](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                noteInRoom(room, Sentence::said(error->message));
+                noteInRoom(room, refusalSaid(*error));
                 return Reply::taken;
             }
             if (const auto* state = std::get_if<server::RoomState>(&reply)) {
@@ -733,7 +733,7 @@ void Rooms::acceptProp(const QUuid& offer) {
         client::AcceptProp{.from = utf8Of(accepted.from), .media = item.media.id},
         [this, room = accepted.room, item](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                noteInRoom(room, Sentence::said(error->message));
+                noteInRoom(room, refusalSaid(*error));
             } else if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
                 setWardrobe(wardrobe->items);
                 putOn(Prop{.emoji = item.emoji, .media = item.media.id, .url = item.media.url});
@@ -762,7 +762,7 @@ void Rooms::saveProp(const std::string& media, const std::string& emoji, const s
                 return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(Sentence::said(error->message));
+                done(refusalSaid(*error));
                 return Reply::taken;
             }
             return Reply::unexpected;
