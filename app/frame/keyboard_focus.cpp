@@ -139,47 +139,25 @@ constexpr const char* wasOnScreen = "velmorinWasOnScreen";
 constexpr const char* showsQuietly = "velmorinShowsQuietly";
 
 // Set while a window the member asked for is shown, to come up without the keys and ask for them once
-// it is on screen (KeysOnScreen).
+// it is on screen (takeKeysOnScreen).
 constexpr const char* takesKeysOnScreen = "velmorinTakesKeysOnScreen";
 
 // Where the keys are decided for a window the member asked for that is coming on screen: it takes them
 // only if this program still has them, or no window has, at the instant it is there. Else the member
 // has moved on to another program, and it only asks for attention.
-class KeysOnScreen : public QObject {
-public:
-    explicit KeysOnScreen(QWidget& window) : QObject(&window), window_(window) {
-        if (QWindow* handle = window.windowHandle(); handle != nullptr && !handle->isExposed()) {
-            handle->installEventFilter(this);
-            return;
-        }
-        decide();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            decide();
-        }
-        return false;
-    }
-
-private:
-    void decide() {
-        deleteLater();
-        if (!window_.isVisible() || window_.isActiveWindow()) {
+void takeKeysOnScreen(QWidget& window) {
+    whenOnScreen(window, [](QWidget& shown) {
+        if (shown.isActiveWindow()) {
             return;
         }
         if (DesktopKeys::holder() == DesktopKeys::Holder::anotherProgram) {
-            QApplication::alert(&window_);
+            QApplication::alert(&shown);
             return;
         }
-        window_.raise();
-        window_.activateWindow();
-    }
-
-    QWidget& window_;
-};
+        shown.raise();
+        shown.activateWindow();
+    });
+}
 
 // Set on a sheet the session put up, for the key guard below.
 constexpr const char* unaskedSheet = "velmorinUnasked";
@@ -983,7 +961,7 @@ void activate(QWidget& window) {
         window.showNormal();
         window.setProperty(takesKeysOnScreen, false);
         window.raise();
-        new KeysOnScreen(window);
+        takeKeysOnScreen(window);
         return;
     }
     window.showNormal();

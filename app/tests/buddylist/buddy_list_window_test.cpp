@@ -572,7 +572,7 @@ TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
     for (const char* name : {"Pam", "Quin"}) {
         client->offerPendingLink(PendingLink::add(name, WindowOpening::bySession));
     }
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(qobject_cast<AddBuddySheet*>(list->sheet()), nullptr);
     client->account().setWarningNotice(std::nullopt);
     for (const char* next : {"Pam", "Quin"}) {
